@@ -105,7 +105,8 @@ bool QrEncoder::EncodeMatrix(const EncodeOptions& options) {
   const std::size_t cells = static_cast<std::size_t>(stride) * static_cast<std::size_t>(stride);
   dataMatrix_.resize(cells);
   ScatterCodewords(codewords_, layout_.walk, dataMatrix_.data());
-  const int pattern = MaskPatternOf(requestedMask);
+  const int pattern = options.automaticMask ? maskChooser_.Choose(layout_, dataMatrix_, level)
+                                           : MaskPatternOf(requestedMask);
   XorMaskPattern(dataMatrix_.data(), size, stride, pattern);
 
   // Merge: function modules from the layout, the masked data at free modules
@@ -128,6 +129,7 @@ bool QrEncoder::EncodeMatrix(const EncodeOptions& options) {
   }
   WriteFormatInformation(matrix_.cells, stride, size, FormatWord(level, pattern));
   margins_ = margins;
+  maskPattern_ = pattern;
   return true;
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "qr/encode/galois_field.h"
+#include "qr/encode/mask_penalty.h"
 #include "qr/encode/placement.h"
 #include "qr/encode/reed_solomon.h"
 
@@ -46,6 +47,10 @@ struct EncodeOptions {
   // Kanji segment back into Shift JIS characters. Callers with text in any
   // other encoding turn it off.
   bool allowKanji = true;
+  // true: the pattern whose symbol has the lowest penalty under the four
+  // rules of ISO/IEC 18004 (ties: the lower pattern), and mask is not read.
+  // Off by default: unless asked, the encoder never scores masks.
+  bool automaticMask = false;
 };
 
 // The finished symbol: stride x stride bytes (stride = size + 3, a multiple
@@ -121,6 +126,8 @@ class QrEncoder {
   std::uint8_t ModuleAt(int row, int column, bool raw = false) const;
 
   const ModuleMatrix& Matrix() const { return matrix_; }
+  // The mask pattern 0..7 of the stored symbol (0 before the first encode).
+  int MaskPattern() const { return maskPattern_; }
   const Margins& StoredMargins() const { return margins_; }
   const GaloisField& Field() const { return field_; }
 
@@ -138,6 +145,7 @@ class QrEncoder {
   ReedSolomonEncoder coder_;
   ModuleMatrix matrix_;
   Margins margins_;
+  int maskPattern_ = 0;
 
   // Working buffers of EncodeMatrix, kept between calls so that an encode
   // allocates nothing once they have grown; their contents carry no meaning
@@ -148,6 +156,7 @@ class QrEncoder {
   std::vector<std::uint8_t> dataMatrix_;
   // Function patterns and placement walk of the last version encoded.
   SymbolLayout layout_;
+  MaskChooser maskChooser_;
 
  public:
   // One cell per stream bit; no version holds more than 23,648 data bits.
