@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <bit>
 #include <cstdlib>
 #include <cstring>
@@ -33,9 +34,9 @@ using Word = std::uint64_t;
 constexpr int kMaxSize = 177;
 constexpr int kLineWords = 3;  // words of one line of up to 177 modules
 constexpr int kLanes = 4;      // words stepped together (one 256-bit vector)
-constexpr int kLead = 12;      // light positions before every line: the widest bulk flank, 4 x 3
-constexpr int kTrail = 36;     // and after it: the widest bulk pattern and flank, 21 + 12, rounded up
-constexpr int kTail = 12;      // constant rows beyond the plane, read by the derived arrays
+constexpr int kLead = 12;   // light positions before every line: the widest bulk flank, 4 x 3
+constexpr int kTrail = 24;  // and after it: the bulk pass looks up to 21 positions ahead
+constexpr int kTail = 12;   // constant rows beyond the derived arrays' range
 
 constexpr int kRunWeight = 3;
 constexpr int kBlockWeight = 3;
@@ -98,7 +99,7 @@ void TransposeLines(const Word* from, Word* to, int size) {
 }
 
 // Bits 0..count-1 of a line, word by word.
-inline Word LineMask(int count, int word) {
+VARNELO_INLINE Word LineMask(int count, int word) {
   const int bits = count - 64 * word;
   if (bits <= 0) return 0;
   return bits >= 64 ? ~Word{0} : (Word{1} << bits) - 1;
@@ -113,6 +114,7 @@ struct PlaneShape {
   int slotsPerWord = 1;
   int slotBits = 64;
   int wordsPerSet = 1;
+  int lineWords = 1;  // words of one line
   int usedWords = 0;
   int words = 0;  // per position, a multiple of kLanes
   int rows = 0;   // kLead + size + kTrail positions
@@ -123,7 +125,8 @@ struct PlaneShape {
     s.sets = sets;
     s.slotsPerWord = size <= 21 ? 3 : size <= 32 ? 2 : 1;
     s.slotBits = 64 / s.slotsPerWord;
-    s.wordsPerSet = s.slotsPerWord > 1 ? 1 : (size + 63) / 64;
+    s.lineWords = (size + 63) / 64;
+    s.wordsPerSet = s.slotsPerWord > 1 ? 1 : s.lineWords;
     s.usedWords = s.slotsPerWord > 1 ? (sets + s.slotsPerWord - 1) / s.slotsPerWord : sets * s.wordsPerSet;
     s.words = (s.usedWords + kLanes - 1) / kLanes * kLanes;
     s.rows = kLead + size + kTrail;
@@ -159,7 +162,7 @@ struct PlaneShape {
 };
 
 // Puts one line set's bit lines (kLineWords words a position) into the plane.
-void PutLines(const PlaneShape& shape, Word* plane, int set, const Word* lines) {
+VARNELO_INLINE void PutLines(const PlaneShape& shape, Word* plane, int set, const Word* lines) {
   const int shift = shape.Shift(set);
   for (int k = 0; k < shape.size; ++k) {
     for (int i = 0; i < shape.wordsPerSet; ++i) {
@@ -197,7 +200,7 @@ constexpr int kDerivedArrays = 11;
 
 // Counts finder-like patterns of widths 1..3 starting at padded position p in
 // lane j (both directions; each direction that qualifies counts once).
-int CountBulkFinders(const Derived& d, const Word* c, int words, int p, int j, Word slot) {
+VARNELO_INLINE int CountBulkFinders(const Derived& d, const Word* c, int words, int p, int j, Word slot) {
   auto at = [&](const Word* a, int q) { return a[q * kLanes + j]; };
   const Word cur = c[p * words + j];
   const Word core1 = at(d.l1, p - 1) & cur & at(d.l1, p + 1) & at(d.d3, p + 2) & at(d.l1, p + 5) &
@@ -256,105 +259,120 @@ int CountWideFinders(const std::uint8_t* line, int size) {
   return count + patterns();
 }
 
+// kLanes words handled as one value: a vector where the compiler has vector
+// types, four words otherwise.
+#if defined(__GNUC__)
+using Lanes = Word __attribute__((vector_size(kLanes * sizeof(Word))));
+#else
+struct Lanes {
+  Word w[kLanes];
+};
+inline Lanes operator&(Lanes a, const Lanes& b) {
+  for (int i = 0; i < kLanes; ++i) a.w[i] &= b.w[i];
+  return a;
+}
+inline Lanes operator|(Lanes a, const Lanes& b) {
+  for (int i = 0; i < kLanes; ++i) a.w[i] |= b.w[i];
+  return a;
+}
+inline Lanes operator^(Lanes a, const Lanes& b) {
+  for (int i = 0; i < kLanes; ++i) a.w[i] ^= b.w[i];
+  return a;
+}
+inline Lanes operator~(Lanes a) {
+  for (int i = 0; i < kLanes; ++i) a.w[i] = ~a.w[i];
+  return a;
+}
+#endif
+
+VARNELO_INLINE Lanes Load(const Word* at) {
+  Lanes v;
+  std::memcpy(&v, at, sizeof v);
+  return v;
+}
+VARNELO_INLINE void Store(Word* at, const Lanes& v) { std::memcpy(at, &v, sizeof v); }
+
 // The derived arrays and the bulk pass over one chunk of kLanes plane words.
 VARNELO_INLINE void ScanChunkBody(const PlaneShape& shape, const Word* plane, int chunk, const Derived& d) {
   const int words = shape.words;
-  const int rows = shape.rows;
   const Word* c = plane + chunk * kLanes;
-  Word valid[kLanes];
-  for (int j = 0; j < kLanes; ++j) valid[j] = shape.Valid(chunk * kLanes + j);
+  auto row = [&](int p) { return Load(c + static_cast<std::ptrdiff_t>(p) * words); };
+  Word validWords[kLanes];
+  for (int j = 0; j < kLanes; ++j) validWords[j] = shape.Valid(chunk * kLanes + j);
+  const Lanes valid = Load(validWords);
+  const Lanes zero{};
 
   // Runs of light (l) and dark (d) modules of a given length starting at
-  // each position; beyond the plane everything is light.
-  for (int p = rows; p < rows + kTail; ++p) {
-    for (int j = 0; j < kLanes; ++j) {
-      const int q = p * kLanes + j;
-      d.l1[q] = d.l2[q] = d.l3[q] = d.l4[q] = d.l8[q] = d.l12[q] = ~Word{0};
-      d.d2[q] = d.d3[q] = d.d6[q] = d.d9[q] = d.d12[q] = 0;
-    }
-  }
-  for (int p = rows - 1; p >= 0; --p) {
-    for (int j = 0; j < kLanes; ++j) {
-      const int q = p * kLanes + j;
-      const Word c0 = c[p * words + j];
-      const Word c1 = c[(p + 1) * words + j];
-      const Word c2 = c[(p + 2) * words + j];
-      d.l1[q] = ~c0;
-      d.l2[q] = ~(c0 | c1);
-      d.l3[q] = ~(c0 | c1 | c2);
-      d.l4[q] = d.l2[q] & d.l2[q + 2 * kLanes];
-      d.l8[q] = d.l4[q] & d.l4[q + 4 * kLanes];
-      d.l12[q] = d.l8[q] & d.l4[q + 8 * kLanes];
-      d.d2[q] = c0 & c1;
-      d.d3[q] = c0 & c1 & c2;
-      d.d6[q] = d.d3[q] & d.d3[q + 3 * kLanes];
-      d.d9[q] = d.d6[q] & d.d3[q + 6 * kLanes];
-      d.d12[q] = d.d6[q] & d.d6[q + 6 * kLanes];
-    }
+  // each position. Past the symbol everything is light: those rows hold
+  // constants (FillDerivedTail).
+  for (int p = kLead + shape.size - 1; p >= 0; --p) {
+    const int q = p * kLanes;
+    const Lanes c0 = row(p), c1 = row(p + 1), c2 = row(p + 2);
+    const Lanes l2 = ~(c0 | c1), d3 = c0 & c1 & c2;
+    const Lanes l4 = l2 & Load(d.l2 + q + 2 * kLanes);
+    const Lanes l8 = l4 & Load(d.l4 + q + 4 * kLanes);
+    const Lanes d6 = d3 & Load(d.d3 + q + 3 * kLanes);
+    Store(d.l1 + q, ~c0);
+    Store(d.l2 + q, l2);
+    Store(d.l3 + q, ~(c0 | c1 | c2));
+    Store(d.l4 + q, l4);
+    Store(d.l8 + q, l8);
+    Store(d.l12 + q, l8 & Load(d.l4 + q + 8 * kLanes));
+    Store(d.d2 + q, c0 & c1);
+    Store(d.d3 + q, d3);
+    Store(d.d6 + q, d6);
+    Store(d.d9 + q, d6 & Load(d.d3 + q + 6 * kLanes));
+    Store(d.d12 + q, d6 & Load(d.d6 + q + 6 * kLanes));
   }
 
-  Word same1[kLanes] = {};  // module k equals module k - 1
-  Word same2[kLanes] = {};  // k, k-1, k-2 alike, one and two positions back
-  Word same2Back[kLanes] = {};
-  Word runs5Back[kLanes] = {};
-  Word wide[kLanes] = {};
+  auto at = [&](const Word* a, int p) { return Load(a + p * kLanes); };
+  Lanes before = zero;
+  Lanes same1 = zero;      // module k - 1 equals module k - 2
+  Lanes pair1 = zero;      // modules k-3..k-1 alike
+  Lanes pair2 = zero;      // modules k-4..k-2 alike
+  Lanes runs5Back = zero;  // modules k-5..k-1 alike
+  Lanes wide = zero;
   for (int k = 0; k < shape.size; ++k) {
     const int p = kLead + k;
-    for (int j = 0; j < kLanes; ++j) {
-      const Word cur = c[p * words + j];
-      const Word before = c[(p - 1) * words + j];
-      const Word same = k == 0 ? 0 : ~(cur ^ before) & valid[j];
-      const Word pair = same & same1[j];
-      const Word runs5 = pair & same2Back[j];
-      d.runs5[k * kLanes + j] = runs5;
-      d.runStarts[k * kLanes + j] = runs5 & ~runs5Back[j];
-      runs5Back[j] = runs5;
-      same2Back[j] = same2[j];
-      same2[j] = pair;
-      same1[j] = same;
+    const Lanes cur = row(p);
+    const Lanes same = k == 0 ? zero : ~(cur ^ before) & valid;
+    const Lanes pair = same & same1;
+    const Lanes runs5 = pair & pair2;
+    Store(d.runs5 + k * kLanes, runs5);
+    Store(d.runStarts + k * kLanes, runs5 & ~runs5Back);
+    runs5Back = runs5;
+    pair2 = pair1;
+    pair1 = pair;
+    same1 = same;
+    before = cur;
 
-      auto at = [&](const Word* a, int q) { return a[q * kLanes + j]; };
-      const Word core1 = at(d.l1, p - 1) & cur & at(d.l1, p + 1) & at(d.d3, p + 2) & at(d.l1, p + 5) &
-                         c[(p + 6) * words + j] & at(d.l1, p + 7);
-      const Word core2 = at(d.l1, p - 1) & at(d.d2, p) & at(d.l2, p + 2) & at(d.d6, p + 4) &
-                         at(d.l2, p + 10) & at(d.d2, p + 12) & at(d.l1, p + 14);
-      const Word core3 = at(d.l1, p - 1) & at(d.d3, p) & at(d.l3, p + 3) & at(d.d9, p + 6) &
-                         at(d.l3, p + 15) & at(d.d3, p + 18) & at(d.l1, p + 21);
-      d.finders[k * kLanes + j] = (core1 & (at(d.l4, p - 4) | at(d.l4, p + 7))) |
-                                  (core2 & ((at(d.l8, p - 8) & at(d.l2, p + 14)) |
-                                            (at(d.l8, p + 14) & at(d.l2, p - 2)))) |
-                                  (core3 & ((at(d.l12, p - 12) & at(d.l3, p + 21)) |
-                                            (at(d.l12, p + 21) & at(d.l3, p - 3))));
-      wide[j] |= at(d.l4, p) & at(d.d12, p + 4);
-    }
+    const Lanes light1 = at(d.l1, p - 1);
+    const Lanes core1 = light1 & cur & at(d.l1, p + 1) & at(d.d3, p + 2) & at(d.l1, p + 5) & row(p + 6) &
+                        at(d.l1, p + 7);
+    const Lanes core2 = light1 & at(d.d2, p) & at(d.l2, p + 2) & at(d.d6, p + 4) & at(d.l2, p + 10) &
+                        at(d.d2, p + 12) & at(d.l1, p + 14);
+    const Lanes core3 = light1 & at(d.d3, p) & at(d.l3, p + 3) & at(d.d9, p + 6) & at(d.l3, p + 15) &
+                        at(d.d3, p + 18) & at(d.l1, p + 21);
+    Store(d.finders + k * kLanes,
+          (core1 & (at(d.l4, p - 4) | at(d.l4, p + 7))) |
+              (core2 & ((at(d.l8, p - 8) & at(d.l2, p + 14)) | (at(d.l8, p + 14) & at(d.l2, p - 2)))) |
+              (core3 & ((at(d.l12, p - 12) & at(d.l3, p + 21)) | (at(d.l12, p + 21) & at(d.l3, p - 3)))));
+    wide = wide | (at(d.l4, p) & at(d.d12, p + 4));
   }
-  for (int j = 0; j < kLanes; ++j) d.wide[j] = wide[j];
+  Store(d.wide, wide);
 }
 
-void ScanChunkPlain(const PlaneShape& shape, const Word* plane, int chunk, const Derived& d) {
-  ScanChunkBody(shape, plane, chunk, d);
+// The derived rows past the symbol: all light.
+void FillDerivedTail(const PlaneShape& shape, const Derived& d) {
+  const std::size_t from = static_cast<std::size_t>(kLead + shape.size) * kLanes;
+  const std::size_t to = static_cast<std::size_t>(shape.rows - 2 + kTail) * kLanes;
+  for (Word* a : {d.l1, d.l2, d.l3, d.l4, d.l8, d.l12}) std::fill(a + from, a + to, ~Word{0});
+  for (Word* a : {d.d2, d.d3, d.d6, d.d9, d.d12}) std::fill(a + from, a + to, Word{0});
 }
 
-#ifdef VARNELO_SCAN_AVX2
-[[gnu::target("avx2,popcnt")]] void ScanChunkAvx2(const PlaneShape& shape, const Word* plane, int chunk,
-                                                  const Derived& d) {
-  ScanChunkBody(shape, plane, chunk, d);
-}
-#endif
-
-using ScanChunk = void (*)(const PlaneShape&, const Word*, int, const Derived&);
-
-ScanChunk ChooseScan() {
-#ifdef VARNELO_SCAN_AVX2
-  if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt")) return ScanChunkAvx2;
-#endif
-  return ScanChunkPlain;
-}
-
-// Runs and finder-like patterns of every line set in the plane.
-void ScanLines(const PlaneShape& shape, const Word* plane, std::vector<Word>& scratch, LineTally* tallies) {
-  static const ScanChunk scan = ChooseScan();
-  const std::size_t derivedRows = static_cast<std::size_t>(shape.rows + kTail) * kLanes;
+// The scratch arrays of a scan, carved from one buffer.
+Derived CarveScratch(const PlaneShape& shape, std::vector<Word>& scratch) {
+  const std::size_t derivedRows = static_cast<std::size_t>(shape.rows - 2 + kTail) * kLanes;
   const std::size_t lineRows = static_cast<std::size_t>(shape.size) * kLanes;
   scratch.resize(kDerivedArrays * derivedRows + 3 * lineRows + kLanes);
   Word* next = scratch.data();
@@ -371,10 +389,15 @@ void ScanLines(const PlaneShape& shape, const Word* plane, std::vector<Word>& sc
   d.runStarts = take(lineRows);
   d.finders = take(lineRows);
   d.wide = take(kLanes);
+  return d;
+}
 
+// Runs and finder-like patterns of every line set in the plane, added to
+// tallies[set].
+VARNELO_INLINE void ScanLinesBody(const PlaneShape& shape, const Word* plane, const Derived& d, LineTally* tallies) {
   std::array<std::uint8_t, kMaxSize> line{};
   for (int chunk = 0; chunk * kLanes < shape.usedWords; ++chunk) {
-    scan(shape, plane, chunk, d);
+    ScanChunkBody(shape, plane, chunk, d);
     for (int j = 0; j < kLanes; ++j) {
       const int w = chunk * kLanes + j;
       if (w >= shape.usedWords) break;
@@ -386,8 +409,8 @@ void ScanLines(const PlaneShape& shape, const Word* plane, std::vector<Word>& sc
         int finders = 0;
         for (int k = 0; k < shape.size; ++k) {
           const int at = k * kLanes + j;
-          // A run of length L >= 5 ends L - 4 windows of five: with the start counted
-          // twice more, 3 + (L - 5).
+          // A run of length L >= 5 holds L - 4 windows of five alike; with its
+          // start counted twice more that is 3 + (L - 5).
           runs += std::popcount(d.runs5[at] & slot) + (kRunWeight - 1) * std::popcount(d.runStarts[at] & slot);
           if ((d.finders[at] & slot) != 0) {
             finders += CountBulkFinders(d, plane + chunk * kLanes, shape.words, kLead + k, j, slot);
@@ -397,8 +420,9 @@ void ScanLines(const PlaneShape& shape, const Word* plane, std::vector<Word>& sc
         for (Word wide = d.wide[j] & slot & shape.Valid(w); wide != 0; wide &= wide - 1) {
           const int bit = std::countr_zero(wide);
           for (int k = 0; k < shape.size; ++k) {
-            line[static_cast<std::size_t>(k)] =
-                static_cast<std::uint8_t>((plane[static_cast<std::size_t>(kLead + k) * shape.words + w] >> bit) & 1);
+            line[static_cast<std::size_t>(k)] = static_cast<std::uint8_t>(
+                (plane[static_cast<std::size_t>(kLead + k) * static_cast<std::size_t>(shape.words) +
+                       static_cast<std::size_t>(w)] >> bit) & 1);
           }
           finders += CountWideFinders(line.data(), shape.size);
         }
@@ -414,41 +438,134 @@ struct RowCounts {
   int blocks = 0;
   int dark = 0;
 };
-RowCounts CountRows(const Word* rows, int size) {
+VARNELO_INLINE RowCounts CountRows(const Word* rows, int size) {
   RowCounts counts;
   const int words = (size + 63) / 64;
-  Word pairsValid[kLineWords];
-  for (int i = 0; i < kLineWords; ++i) pairsValid[i] = LineMask(size - 1, i);
-  // alike[i]: module x equals module x + 1 in the row.
-  Word alikePrev[kLineWords] = {};
-  for (int y = 0; y < size; ++y) {
+  // Bits x where module x equals module x + 1 in a row.
+  auto alike = [&](const Word* row, int i) {
+    const Word next = (row[i] >> 1) | (i + 1 < words ? row[i + 1] << 63 : 0);
+    return ~(row[i] ^ next) & LineMask(size - 1, i);
+  };
+  for (int i = 0; i < words; ++i) counts.dark += std::popcount(rows[i]);
+  for (int y = 1; y < size; ++y) {
+    const Word* above = rows + (y - 1) * kLineWords;
     const Word* row = rows + y * kLineWords;
-    Word alike[kLineWords] = {};
     for (int i = 0; i < words; ++i) {
       counts.dark += std::popcount(row[i]);
-      const Word next = (row[i] >> 1) | (i + 1 < words ? row[i + 1] << 63 : 0);
-      alike[i] = ~(row[i] ^ next) & pairsValid[i];
-      if (y > 0) {
-        const Word* above = row - kLineWords;
-        counts.blocks += std::popcount(alike[i] & alikePrev[i] & ~(row[i] ^ above[i]));
-      }
+      counts.blocks += std::popcount(alike(row, i) & alike(above, i) & ~(row[i] ^ above[i]));
     }
-    std::copy_n(alike, kLineWords, alikePrev);
   }
   return counts;
 }
 
-int BalancePenalty(int dark, int total) {
+VARNELO_INLINE int BalancePenalty(int dark, int total) {
   // The smallest k >= 0 with (45 - 5k) % <= dark share <= (55 + 5k) %.
   const long long deviation = std::llabs(20LL * dark - 10LL * total);
   const long long k = (deviation + total - 1) / total - 1;
   return kBalanceWeight * static_cast<int>(std::max(0LL, k));
 }
 
-// The pieces of a symbol's bit lines held in a MaskChooser's bits_.
-constexpr int kLineBlock = kMaxSize * kLineWords;
+// The work of one scoring: the bit lines of one symbol before masking (rows
+// and columns), where the mask applies, and buffers for the result.
+struct ScoreJob {
+  PlaneShape shape;
+  const Word* base = nullptr;  // rows; the columns follow the rows' block
+  const Word* free = nullptr;  // nullptr: score `base` as it is (one symbol)
+  int level = 0;
+  Word* rows = nullptr;     // size x kLineWords each
+  Word* columns = nullptr;
+  Word* plane = nullptr;    // shape.PlaneWords(), zero
+  Derived derived;
+  MaskPenalty* penalties = nullptr;  // one, or eight (one a pattern)
+};
+
+// A finished symbol for every pattern (or the one symbol given), its
+// blocks and dark modules, then one scan of all their lines.
+VARNELO_INLINE void ScoreBody(const ScoreJob& job) {
+  const int size = job.shape.size;
+  const std::size_t block = static_cast<std::size_t>(size) * kLineWords;
+  const int patterns = job.free ? 8 : 1;
+  RowCounts counts[8];
+  for (int pattern = 0; pattern < patterns; ++pattern) {
+    const Word* rows = job.base;
+    const Word* columns = job.base + block;
+    if (job.free) {
+      const auto& rowBits = kPatternBits.rows[pattern];
+      const auto& columnBits = kPatternBits.columns[pattern];
+      const Word* freeColumns = job.free + block;
+      for (int k = 0, phase = 0; k < size; ++k) {
+        for (int i = 0; i < job.shape.lineWords; ++i) {
+          const int at = k * kLineWords + i;
+          job.rows[at] = job.base[at] ^ (rowBits[phase][i] & job.free[at]);
+          job.columns[at] = columns[at] ^ (columnBits[phase][i] & freeColumns[at]);
+        }
+        if (++phase == 12) phase = 0;
+      }
+      const int formatWord = FormatWord(job.level, pattern);
+      for (int bit = 0; bit < 15; ++bit) {
+        if (((formatWord >> bit) & 1) == 0) continue;
+        for (int copy = 0; copy < 2; ++copy) {
+          const ModulePosition p = FormatBitPosition(bit, copy, size);
+          job.rows[p.y * kLineWords + p.x / 64] |= Word{1} << (p.x % 64);
+          job.columns[p.x * kLineWords + p.y / 64] |= Word{1} << (p.y % 64);
+        }
+      }
+      rows = job.rows;
+      columns = job.columns;
+    }
+    counts[pattern] = CountRows(rows, size);
+    // Set p holds the symbol's columns (positions are its rows), set
+    // patterns + p its rows.
+    PutLines(job.shape, job.plane, pattern, rows);
+    PutLines(job.shape, job.plane, patterns + pattern, columns);
+  }
+  LineTally tallies[16] = {};
+  ScanLinesBody(job.shape, job.plane, job.derived, tallies);
+  for (int pattern = 0; pattern < patterns; ++pattern) {
+    MaskPenalty& penalty = job.penalties[pattern];
+    penalty.runs = tallies[pattern].runs + tallies[patterns + pattern].runs;
+    penalty.blocks = kBlockWeight * counts[pattern].blocks;
+    penalty.finderLike = kFinderWeight * (tallies[pattern].finders + tallies[patterns + pattern].finders);
+    penalty.balance = BalancePenalty(counts[pattern].dark, size * size);
+  }
+}
+
+void ScorePlain(const ScoreJob& job) { ScoreBody(job); }
+
+#ifdef VARNELO_SCAN_AVX2
+[[gnu::target("avx2,popcnt")]] void ScoreAvx2(const ScoreJob& job) { ScoreBody(job); }
+#endif
+
+std::atomic<bool> wideScanAllowed{true};
+
+void Score(const ScoreJob& job) {
+#ifdef VARNELO_SCAN_AVX2
+  static const bool hasAvx2 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt");
+  if (hasAvx2 && wideScanAllowed.load(std::memory_order_relaxed)) return ScoreAvx2(job);
+#endif
+  ScorePlain(job);
+}
+
+// Runs a job on the symbol lines in `bits` (base, free, rows, columns, each
+// size x kLineWords x 2 words apart as the job expects).
+void PrepareAndScore(ScoreJob& job, std::vector<Word>& plane, std::vector<Word>& scratch) {
+  plane.assign(job.shape.PlaneWords(), 0);
+  job.plane = plane.data();
+  job.derived = CarveScratch(job.shape, scratch);
+  FillDerivedTail(job.shape, job.derived);
+  Score(job);
+}
 
 }  // namespace
+
+bool SetWideMaskScan(bool enabled) {
+  wideScanAllowed.store(enabled, std::memory_order_relaxed);
+#ifdef VARNELO_SCAN_AVX2
+  return enabled && __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt");
+#else
+  return false;
+#endif
+}
 
 MaskPenalty ScoreMaskPenalty(std::span<const std::uint8_t> cells, int size, int stride) {
   if (size < 1 || size > kMaxSize || stride < size ||
@@ -456,29 +573,24 @@ MaskPenalty ScoreMaskPenalty(std::span<const std::uint8_t> cells, int size, int 
                          static_cast<std::size_t>(size)) {
     return {};
   }
-  std::vector<Word> rows(kLineBlock, 0);
-  std::vector<Word> columns(kLineBlock, 0);
+  const std::size_t block = static_cast<std::size_t>(size) * kLineWords;
+  std::vector<Word> lines(2 * block, 0);  // rows, then columns
   for (int y = 0; y < size; ++y) {
     for (int x = 0; x < size; ++x) {
       if (cells[static_cast<std::size_t>(y) * static_cast<std::size_t>(stride) + static_cast<std::size_t>(x)] != 0) {
-        rows[static_cast<std::size_t>(y * kLineWords + x / 64)] |= Word{1} << (x % 64);
+        lines[static_cast<std::size_t>(y * kLineWords + x / 64)] |= Word{1} << (x % 64);
       }
     }
   }
-  TransposeLines(rows.data(), columns.data(), size);
-  const PlaneShape shape = PlaneShape::For(size, 2);
-  std::vector<Word> plane(shape.PlaneWords(), 0);
-  PutLines(shape, plane.data(), 0, rows.data());     // columns as lines: positions are rows
-  PutLines(shape, plane.data(), 1, columns.data());  // rows as lines
-  std::vector<Word> scratch;
-  LineTally tallies[2];
-  ScanLines(shape, plane.data(), scratch, tallies);
-  const RowCounts counts = CountRows(rows.data(), size);
+  TransposeLines(lines.data(), lines.data() + block, size);
   MaskPenalty penalty;
-  penalty.runs = tallies[0].runs + tallies[1].runs;
-  penalty.blocks = kBlockWeight * counts.blocks;
-  penalty.finderLike = kFinderWeight * (tallies[0].finders + tallies[1].finders);
-  penalty.balance = BalancePenalty(counts.dark, size * size);
+  ScoreJob job;
+  job.shape = PlaneShape::For(size, 2);
+  job.base = lines.data();
+  job.penalties = &penalty;
+  std::vector<Word> plane;
+  std::vector<Word> scratch;
+  PrepareAndScore(job, plane, scratch);
   return penalty;
 }
 
@@ -492,13 +604,14 @@ int MaskChooser::Choose(const SymbolLayout& layout, std::span<const std::uint8_t
       layout.functionModules.size() < cells || layout.functionMask.size() < cells) {
     return 0;
   }
-  bits_.assign(6 * static_cast<std::size_t>(kLineBlock), 0);
-  Word* base = bits_.data();              // the symbol before masking, rows
-  Word* free = base + kLineBlock;         // modules the mask applies to, rows
-  Word* baseColumns = free + kLineBlock;  // the same two as columns
-  Word* freeColumns = baseColumns + kLineBlock;
-  Word* rows = freeColumns + kLineBlock;  // one pattern's finished symbol
-  Word* columns = rows + kLineBlock;
+  const std::size_t block = static_cast<std::size_t>(size) * kLineWords;
+  bits_.resize(6 * block);
+  Word* base = bits_.data();         // the symbol before masking: rows, then columns
+  Word* free = base + 2 * block;     // modules the mask applies to: rows, then columns
+  Word* rows = free + 2 * block;     // one pattern's finished symbol
+  Word* columns = rows + block;
+  std::fill_n(base, block, Word{0});
+  std::fill_n(free, block, Word{0});
 
   const std::uint8_t* modules = layout.functionModules.data();
   const std::uint8_t* function = layout.functionMask.data();
@@ -519,47 +632,21 @@ int MaskChooser::Choose(const SymbolLayout& layout, std::span<const std::uint8_t
       free[y * kLineWords + i] &= LineMask(size, i);
     }
   }
-  TransposeLines(base, baseColumns, size);
-  TransposeLines(free, freeColumns, size);
+  TransposeLines(base, base + block, size);
+  TransposeLines(free, free + block, size);
 
-  const PlaneShape shape = PlaneShape::For(size, 16);
-  plane_.assign(shape.PlaneWords(), 0);
-  RowCounts counts[8];
-  for (int pattern = 0; pattern < 8; ++pattern) {
-    const auto& rowBits = kPatternBits.rows[pattern];
-    const auto& columnBits = kPatternBits.columns[pattern];
-    for (int k = 0, phase = 0; k < size; ++k) {
-      for (int i = 0; i < kLineWords; ++i) {
-        const int at = k * kLineWords + i;
-        rows[at] = base[at] ^ (rowBits[phase][i] & free[at]);
-        columns[at] = baseColumns[at] ^ (columnBits[phase][i] & freeColumns[at]);
-      }
-      if (++phase == 12) phase = 0;
-    }
-    const int formatWord = FormatWord(level, pattern);
-    for (int bit = 0; bit < 15; ++bit) {
-      if (((formatWord >> bit) & 1) == 0) continue;
-      for (int copy = 0; copy < 2; ++copy) {
-        const ModulePosition p = FormatBitPosition(bit, copy, size);
-        rows[p.y * kLineWords + p.x / 64] |= Word{1} << (p.x % 64);
-        columns[p.x * kLineWords + p.y / 64] |= Word{1} << (p.y % 64);
-      }
-    }
-    counts[pattern] = CountRows(rows, size);
-    PutLines(shape, plane_.data(), pattern, rows);         // the columns of the symbol
-    PutLines(shape, plane_.data(), 8 + pattern, columns);  // its rows
-  }
-
-  LineTally tallies[16];
-  ScanLines(shape, plane_.data(), scratch_, tallies);
+  ScoreJob job;
+  job.shape = PlaneShape::For(size, 16);
+  job.base = base;
+  job.free = free;
+  job.level = level;
+  job.rows = rows;
+  job.columns = columns;
+  job.penalties = penalties_;
+  PrepareAndScore(job, plane_, scratch_);
   int best = 0;
-  for (int pattern = 0; pattern < 8; ++pattern) {
-    MaskPenalty& penalty = penalties_[pattern];
-    penalty.runs = tallies[pattern].runs + tallies[8 + pattern].runs;
-    penalty.blocks = kBlockWeight * counts[pattern].blocks;
-    penalty.finderLike = kFinderWeight * (tallies[pattern].finders + tallies[8 + pattern].finders);
-    penalty.balance = BalancePenalty(counts[pattern].dark, size * size);
-    if (penalty.Total() < penalties_[best].Total()) best = pattern;
+  for (int pattern = 1; pattern < 8; ++pattern) {
+    if (penalties_[pattern].Total() < penalties_[best].Total()) best = pattern;
   }
   return best;
 }

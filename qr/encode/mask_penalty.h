@@ -37,6 +37,11 @@ struct MaskPenalty {
 // range or a span too short for the symbol.
 MaskPenalty ScoreMaskPenalty(std::span<const std::uint8_t> cells, int size, int stride);
 
+// Whether the scorer may use the processor's 256-bit vector instructions
+// where it has them (the default); returns whether they are used now. Both
+// ways give the same scores; tests compare them.
+bool SetWideMaskScan(bool enabled);
+
 // Scores the eight patterns of one symbol at once. Keeps its working buffers
 // between calls, so that a chooser kept with an encoder allocates nothing
 // once they have grown.

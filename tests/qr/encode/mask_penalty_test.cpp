@@ -117,13 +117,19 @@ void PlantFinder(Grid& g, int y, int x, int n, int before, int after, bool trans
   }
 }
 
+// The scorer's vector and plain code, each against the rules written out.
 void ExpectSamePenalty(const Grid& g) {
-  const MaskPenalty fast = ScoreMaskPenalty(g.cells, g.size, g.size);
   const MaskPenalty plain = PlainPenalty(g);
-  EXPECT_EQ(fast.runs, plain.runs);
-  EXPECT_EQ(fast.blocks, plain.blocks);
-  EXPECT_EQ(fast.finderLike, plain.finderLike);
-  EXPECT_EQ(fast.balance, plain.balance);
+  for (const bool wide : {true, false}) {
+    SCOPED_TRACE(wide ? "vector code" : "plain code");
+    SetWideMaskScan(wide);
+    const MaskPenalty fast = ScoreMaskPenalty(g.cells, g.size, g.size);
+    EXPECT_EQ(fast.runs, plain.runs);
+    EXPECT_EQ(fast.blocks, plain.blocks);
+    EXPECT_EQ(fast.finderLike, plain.finderLike);
+    EXPECT_EQ(fast.balance, plain.balance);
+  }
+  SetWideMaskScan(true);
 }
 
 TEST(MaskPenalty, BitLineScorerMatchesThePlainRulesOnRandomGrids) {
@@ -219,10 +225,14 @@ TEST(MaskPenalty, AutomaticMaskPicksTheLowestScoringFinishedSymbol) {
       }
       options.mask = 5;  // not read
       options.automaticMask = true;
-      ASSERT_TRUE(encoder.EncodeMatrix(options));
-      EXPECT_EQ(encoder.MaskPattern(), best);
-      const ModuleMatrix& chosen = encoder.Matrix();
-      EXPECT_EQ(ScoreMaskPenalty(chosen.cells, chosen.size, chosen.stride).Total(), bestScore);
+      for (const bool wide : {true, false}) {
+        SetWideMaskScan(wide);
+        ASSERT_TRUE(encoder.EncodeMatrix(options));
+        EXPECT_EQ(encoder.MaskPattern(), best);
+        const ModuleMatrix& chosen = encoder.Matrix();
+        EXPECT_EQ(ScoreMaskPenalty(chosen.cells, chosen.size, chosen.stride).Total(), bestScore);
+      }
+      SetWideMaskScan(true);
     }
   }
 }
