@@ -262,6 +262,10 @@ int CountWideFinders(const std::uint8_t* line, int size) {
 // kLanes words handled as one value: a vector where the compiler has vector
 // types, four words otherwise.
 #if defined(__GNUC__)
+// Always inlined into the scan, so the vector type never crosses a call.
+#if !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wpsabi"
+#endif
 using Lanes = Word __attribute__((vector_size(kLanes * sizeof(Word))));
 #else
 struct Lanes {

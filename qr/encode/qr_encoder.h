@@ -51,6 +51,9 @@ struct EncodeOptions {
   // rules of ISO/IEC 18004 (ties: the lower pattern), and mask is not read.
   // Off by default: unless asked, the encoder never scores masks.
   bool automaticMask = false;
+  // true: every byte in byte mode (no numeric, alphanumeric or Kanji
+  // segments); allowKanji is then not read.
+  bool byteModeOnly = false;
 };
 
 // The finished symbol: stride x stride bytes (stride = size + 3, a multiple
@@ -103,8 +106,10 @@ class QrEncoder {
   // return value is the stream length plus 4 and nothing is written (an empty
   // input still writes its 4 terminator bits). Returns -1, writing nothing,
   // when the stream would not fit in bits.
+  // byteModeOnly: one byte segment (no numeric, alphanumeric or Kanji).
   int EncodeData(std::span<std::uint8_t> bits, std::span<const std::uint8_t> data, int length,
-                 int version, bool measureOnly = false, bool allowKanji = true) const;
+                 int version, bool measureOnly = false, bool allowKanji = true,
+                 bool byteModeOnly = false) const;
   static int CharacterClass(std::uint8_t byte);
   static bool IsKanjiPair(std::uint8_t first, std::uint8_t second);
   static int AlphanumericValue(std::uint8_t byte);
@@ -138,7 +143,7 @@ class QrEncoder {
     int version = 0;
     int bits = 0;
   };
-  Choice ChooseVersion(std::span<const std::uint8_t> data, int level, bool allowKanji);
+  Choice ChooseVersion(std::span<const std::uint8_t> data, int level, bool allowKanji, bool byteModeOnly);
   bool Fits(int streamBits, int version, int level) const;
 
   GaloisField field_;
