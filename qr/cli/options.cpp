@@ -219,21 +219,24 @@ std::string CheckCombinations(const Options& options) {
       const ImageType* t = FindImageType(name);
       if (t && (t->takes & option)) names += (names.empty() ? "" : ", ") + std::string(name);
     }
-    return names.empty() ? std::string("no type of this build") : "the types " + names;
+    return names.empty() ? std::string() : "the types " + names;
   };
-  const std::string forType = " (type " + typeName + ")";
-  if ((options.width || options.height) && !takes(kTakesSize)) {
-    return "--width and --height need " + typesTaking(kTakesSize) + forType;
-  }
-  if (options.circles && !takes(kTakesCircles)) return "--circles needs " + typesTaking(kTakesCircles) + forType;
-  if (options.logo && !takes(kTakesLogo)) return "--logo needs " + typesTaking(kTakesLogo) + forType;
+  // "--x needs the types a, b (type c)", or that no type of this build has it.
+  const auto needs = [&](const std::string& what, ImageOption option) {
+    const std::string types = typesTaking(option);
+    if (types.empty()) return what + " is not available in this build";
+    return what + (what.find(" and ") != std::string::npos ? " need " : " needs ") + types + " (type " + typeName + ")";
+  };
+  if ((options.width || options.height) && !takes(kTakesSize)) return needs("--width and --height", kTakesSize);
+  if (options.circles && !takes(kTakesCircles)) return needs("--circles", kTakesCircles);
+  if (options.logo && !takes(kTakesLogo)) return needs("--logo", kTakesLogo);
   if ((options.foreground || options.background) && !takes(kTakesColour)) {
-    return "--foreground and --background need " + typesTaking(kTakesColour) + forType;
+    return needs("--foreground and --background", kTakesColour);
   }
   const bool alpha = (options.foreground && options.foreground->alpha != 0xFF) ||
                      (options.background && options.background->alpha != 0xFF);
-  if (alpha && !takes(kTakesAlpha)) return "colours with transparency need " + typesTaking(kTakesAlpha) + forType;
-  if (options.dpi && !takes(kTakesDpi)) return "-d needs " + typesTaking(kTakesDpi) + forType;
+  if (alpha && !takes(kTakesAlpha)) return needs("a colour with transparency", kTakesAlpha);
+  if (options.dpi && !takes(kTakesDpi)) return needs("-d", kTakesDpi);
   if (options.byteModeOnly && takes(kReencodes)) return "-8 is not available for the type " + typeName;
   if (options.byteModeOnly && options.allowKanji) return "-8 and -k exclude each other";
   return "";
