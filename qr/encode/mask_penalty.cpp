@@ -295,12 +295,18 @@ VARNELO_INLINE Lanes Load(const Word* at) {
   return v;
 }
 VARNELO_INLINE void Store(Word* at, const Lanes& v) { std::memcpy(at, &v, sizeof v); }
+// Position p of a plane chunk (rows `words` apart) and of a derived array.
+VARNELO_INLINE Lanes RowAt(const Word* chunk, int words, int p) {
+  return Load(chunk + static_cast<std::ptrdiff_t>(p) * words);
+}
+VARNELO_INLINE Lanes At(const Word* derived, int p) { return Load(derived + static_cast<std::ptrdiff_t>(p) * kLanes); }
 
 // The derived arrays and the bulk pass over one chunk of kLanes plane words.
 VARNELO_INLINE void ScanChunkBody(const PlaneShape& shape, const Word* plane, int chunk, const Derived& d) {
   const int words = shape.words;
+  // No lambda returns a Lanes here: a call that is not inlined would pass
+  // the vector with a different convention than the vector code expects.
   const Word* c = plane + chunk * kLanes;
-  auto row = [&](int p) { return Load(c + static_cast<std::ptrdiff_t>(p) * words); };
   Word validWords[kLanes];
   for (int j = 0; j < kLanes; ++j) validWords[j] = shape.Valid(chunk * kLanes + j);
   const Lanes valid = Load(validWords);
@@ -311,7 +317,7 @@ VARNELO_INLINE void ScanChunkBody(const PlaneShape& shape, const Word* plane, in
   // constants (FillDerivedTail).
   for (int p = kLead + shape.size - 1; p >= 0; --p) {
     const int q = p * kLanes;
-    const Lanes c0 = row(p), c1 = row(p + 1), c2 = row(p + 2);
+    const Lanes c0 = RowAt(c, words, p), c1 = RowAt(c, words, p + 1), c2 = RowAt(c, words, p + 2);
     const Lanes l2 = ~(c0 | c1), d3 = c0 & c1 & c2;
     const Lanes l4 = l2 & Load(d.l2 + q + 2 * kLanes);
     const Lanes l8 = l4 & Load(d.l4 + q + 4 * kLanes);
@@ -329,7 +335,6 @@ VARNELO_INLINE void ScanChunkBody(const PlaneShape& shape, const Word* plane, in
     Store(d.d12 + q, d6 & Load(d.d6 + q + 6 * kLanes));
   }
 
-  auto at = [&](const Word* a, int p) { return Load(a + p * kLanes); };
   Lanes before = zero;
   Lanes same1 = zero;      // module k - 1 equals module k - 2
   Lanes pair1 = zero;      // modules k-3..k-1 alike
@@ -338,7 +343,7 @@ VARNELO_INLINE void ScanChunkBody(const PlaneShape& shape, const Word* plane, in
   Lanes wide = zero;
   for (int k = 0; k < shape.size; ++k) {
     const int p = kLead + k;
-    const Lanes cur = row(p);
+    const Lanes cur = RowAt(c, words, p);
     const Lanes same = k == 0 ? zero : ~(cur ^ before) & valid;
     const Lanes pair = same & same1;
     const Lanes runs5 = pair & pair2;
@@ -350,18 +355,18 @@ VARNELO_INLINE void ScanChunkBody(const PlaneShape& shape, const Word* plane, in
     same1 = same;
     before = cur;
 
-    const Lanes light1 = at(d.l1, p - 1);
-    const Lanes core1 = light1 & cur & at(d.l1, p + 1) & at(d.d3, p + 2) & at(d.l1, p + 5) & row(p + 6) &
-                        at(d.l1, p + 7);
-    const Lanes core2 = light1 & at(d.d2, p) & at(d.l2, p + 2) & at(d.d6, p + 4) & at(d.l2, p + 10) &
-                        at(d.d2, p + 12) & at(d.l1, p + 14);
-    const Lanes core3 = light1 & at(d.d3, p) & at(d.l3, p + 3) & at(d.d9, p + 6) & at(d.l3, p + 15) &
-                        at(d.d3, p + 18) & at(d.l1, p + 21);
+    const Lanes light1 = At(d.l1, p - 1);
+    const Lanes core1 = light1 & cur & At(d.l1, p + 1) & At(d.d3, p + 2) & At(d.l1, p + 5) & RowAt(c, words, p + 6) &
+                        At(d.l1, p + 7);
+    const Lanes core2 = light1 & At(d.d2, p) & At(d.l2, p + 2) & At(d.d6, p + 4) & At(d.l2, p + 10) &
+                        At(d.d2, p + 12) & At(d.l1, p + 14);
+    const Lanes core3 = light1 & At(d.d3, p) & At(d.l3, p + 3) & At(d.d9, p + 6) & At(d.l3, p + 15) &
+                        At(d.d3, p + 18) & At(d.l1, p + 21);
     Store(d.finders + k * kLanes,
-          (core1 & (at(d.l4, p - 4) | at(d.l4, p + 7))) |
-              (core2 & ((at(d.l8, p - 8) & at(d.l2, p + 14)) | (at(d.l8, p + 14) & at(d.l2, p - 2)))) |
-              (core3 & ((at(d.l12, p - 12) & at(d.l3, p + 21)) | (at(d.l12, p + 21) & at(d.l3, p - 3)))));
-    wide = wide | (at(d.l4, p) & at(d.d12, p + 4));
+          (core1 & (At(d.l4, p - 4) | At(d.l4, p + 7))) |
+              (core2 & ((At(d.l8, p - 8) & At(d.l2, p + 14)) | (At(d.l8, p + 14) & At(d.l2, p - 2)))) |
+              (core3 & ((At(d.l12, p - 12) & At(d.l3, p + 21)) | (At(d.l12, p + 21) & At(d.l3, p - 3)))));
+    wide = wide | (At(d.l4, p) & At(d.d12, p + 4));
   }
   Store(d.wide, wide);
 }
