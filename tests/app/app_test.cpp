@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "app/catalogue.h"
 #include "app/texts.h"
 #include "tests/app/test_support.h"
+#include "tests/support/clipboard_holder.h"
 #include "tests/support/win_bitmaps.h"
 
 namespace varnelo::app {
@@ -238,6 +240,43 @@ TEST_F(AppTest, AClickPutsTheShareImageOnTheClipboardAndTheNextReplacesIt) {
   }
   CloseClipboard();
   EXPECT_EQ(bitmaps, 1);
+}
+
+TEST_F(AppTest, AClickWhileAnotherProgramHoldsTheClipboardStillCopies) {
+  ClickItem(22);
+  EmptyTheClipboard();
+  const DWORD before = GetClipboardSequenceNumber();
+  {
+    // Clipboard history opens the clipboard for a moment after each change.
+    const varnelo::testing::ClipboardHolder holder(std::chrono::milliseconds(100));
+    ASSERT_TRUE(holder.held());
+    ClickPicture();
+  }
+  EXPECT_NE(GetClipboardSequenceNumber(), before);
+  const Pixels share = ClipboardBitmap();
+  EXPECT_EQ(share.width, 288);
+  EXPECT_EQ(share.height, 312);
+}
+
+// After many GDI objects, handles have bit 31 set (Windows sign-extends
+// them to 64 bits); the click must copy with such handles as with any.
+TEST_F(AppTest, AClickCopiesWhenGdiHandlesHaveBitThirtyOneSet) {
+  ClickItem(22);
+  bool high = false;
+  for (int i = 0; i < 200000 && !high; ++i) {
+    HBITMAP probe = CreateBitmap(1, 1, 1, 32, nullptr);
+    ASSERT_NE(probe, nullptr);
+    high = (reinterpret_cast<std::uintptr_t>(probe) & 0x80000000u) != 0;
+    DeleteObject(probe);
+  }
+  ASSERT_TRUE(high) << "no GDI handle with bit 31 set";
+  for (int click = 0; click < 3; ++click) {
+    EmptyTheClipboard();
+    const DWORD before = GetClipboardSequenceNumber();
+    ClickPicture();
+    EXPECT_NE(GetClipboardSequenceNumber(), before) << "click " << click << " copied nothing";
+    EXPECT_EQ(ClipboardBitmap().height, 312);
+  }
 }
 
 TEST_F(AppTest, TheCaptionNamesTheLastSourceShownEvenUnderTheCard) {

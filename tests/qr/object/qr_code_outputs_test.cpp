@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -8,6 +9,7 @@
 
 #include "qr/object/qr_code.h"
 #include "tests/qr/object/test_images.h"
+#include "tests/support/clipboard_holder.h"
 
 namespace varnelo::qr {
 namespace {
@@ -259,6 +261,24 @@ testing::BitmapPixels ClipboardBitmap() {
   win::ClipboardSession clipboard(nullptr);
   if (!clipboard.open()) return {};
   return ReadBitmap(static_cast<HBITMAP>(GetClipboardData(CF_BITMAP)));
+}
+
+TEST(CopyToClipboard, WaitsForAClipboardAnotherProgramHoldsForAMoment) {
+  QrCode code;
+  ASSERT_TRUE(code.Generate(kAddress, kApplication));
+  {
+    const varnelo::testing::ClipboardHolder holder(std::chrono::milliseconds(100));
+    ASSERT_TRUE(holder.held());
+    EXPECT_TRUE(code.CopyToClipboard());
+  }
+  EXPECT_EQ(ClipboardBitmap().pixels, ReadBitmap(code.GetCodeBitmap()).pixels);
+  // Held far longer than anyone waits: a clean failure, the code kept.
+  {
+    const varnelo::testing::ClipboardHolder holder(std::chrono::milliseconds(2000));
+    ASSERT_TRUE(holder.held());
+    EXPECT_FALSE(code.CopyToClipboard());
+  }
+  EXPECT_NE(code.GetCodeBitmap(), nullptr);
 }
 
 TEST(CopyToClipboard, PutsACopyOfTheCodeOrTheComposition) {
