@@ -3,14 +3,23 @@
 # input, decode the code on the screen, click the code and decode the image
 # the program put on the clipboard.
 #
-#   app_e2e.sh EXE SOURCE_DIR BUILD_DIR
+#   app_e2e.sh EXE SOURCE_DIR BUILD_DIR [DPI [APP_TEST_EXE]]
+#
+# With DPI (96 = 100 %), everything runs in a copy of the test prefix at that
+# display scale, every position is scaled, and the code on the screen must be
+# crisp (only black and white); APP_TEST_EXE's AppDpi tests then also run in
+# that prefix, checking the layout from inside the program.
 set -uo pipefail
 exe=${1:?exe}
 src=${2:?source dir}
 build=${3:?build dir}
+dpi=${4:-96}
+app_test=${5:-}
 work=$(mktemp -d)
 export WINEPREFIX=${WINEPREFIX:-$build/wineprefix}
 source "$src/tools/wine-env.sh"
+# A 96-DPI layout size at the test's scale, rounded as the program rounds.
+S() { echo $((($1 * dpi + 48) / 96)); }
 
 fail() { echo "app_e2e: FAIL: $*" >&2; exit 1; }
 for tool in xdotool xclip zbarimg xdpyinfo /usr/bin/import /usr/bin/convert /usr/bin/identify; do
@@ -24,16 +33,28 @@ cleanup() {
   # (the same one when the loader execs in place).
   for p in $window_pid $pid; do kill "$p" 2>/dev/null; done
   [[ -n $pid ]] && wait "$pid" 2>/dev/null
+  [[ -n ${scaled_prefix:-} ]] && wineserver -k 2>/dev/null
   display_stop
   rm -rf "$work"
 }
 trap cleanup EXIT
+# A display of this test's own: it moves the pointer and takes the clipboard.
+unset DISPLAY
 display_ensure || fail "no X display"
-wine_prepare
+wine_prepare || fail "the Wine prefix could not be prepared"
+scaled_prefix=
+if ((dpi != 96)); then
+  scaled_prefix=$work/prefix
+  wine_prefix_at_dpi "$dpi" "$scaled_prefix" || fail "no prefix at $dpi DPI"
+fi
+if [[ -n $app_test ]]; then
+  VARNELO_EXPECT_DPI=$dpi wine_run "$app_test" --gtest_brief=1 --gtest_filter='AppDpi.*' ||
+    fail "the layout checks at $dpi DPI failed"
+fi
 
 title="Varnelo by:Oskirra"
 address_prefix="https://campaign.example.com/p/c/17yq18lq3slc?source="
-item_height=22
+item_height=$(S 22)
 # The source codes in list order (item n is line n).
 mapfile -t codes < <(grep -v '^#' "$src/app/source_catalogue.txt" | grep -v '^[[:space:]]*$' | cut -d, -f2)
 ((${#codes[@]} == 52)) || fail "expected 52 catalogue lines, found ${#codes[@]}"
@@ -65,21 +86,28 @@ decode() { # image file -> the one QR code's text
   zbarimg -q --raw "$1" 2>/dev/null | head -1
 }
 
-# Find the list's top edge from the look of item 0, which starts selected:
-# a red bar. Anything above it (a frame) shifts every click by as much.
+# Find the client area's corner from the look of item 0, which starts
+# selected: a red bar at the list's top-left. The frame Wine draws (caption
+# and borders, as on Windows) shifts every click by as much.
 shot "$work/start.png"
-top=
-for y in $(seq 0 60); do
-  if [[ $(pixel "$work/start.png" 60 "$y") =~ ^2[0-9][0-9],[0-4]?[0-9],[0-4]?[0-9]$ ]]; then top=$y; break; fi
+is_red() { [[ $1 =~ ^2[0-9][0-9],[0-4]?[0-9],[0-4]?[0-9]$ ]]; }
+top= left=
+for y in $(seq 0 $(S 60)); do
+  if is_red "$(pixel "$work/start.png" $(S 60) "$y")"; then top=$y; break; fi
 done
 [[ -n $top ]] || fail "no red bar for the selected pinned entry at the top of the list"
-echo "app_e2e: window ${win_w}x${win_h} at ${win_x},${win_y}; list starts at y $top"
+for x in $(seq 0 $(S 40)); do
+  if is_red "$(pixel "$work/start.png" "$x" $((top + 2)))"; then left=$x; break; fi
+done
+[[ -n $left ]] || fail "no left edge of the red bar"
+echo "app_e2e: ${dpi} DPI, window ${win_w}x${win_h} at ${win_x},${win_y}; client area at $left,$top"
+((top > 0)) || fail "no caption above the client area: the window frame is not drawn"
 [[ -z $(decode "$work/start.png") ]] || fail "a code is shown before any source was picked"
 
-click() { # x y in the window
+click() { # x y in the client area
   xdotool windowraise "$window" 2>/dev/null
   # No --sync: a move to where the pointer already is never reports back.
-  xdotool mousemove $((win_x + $1)) $((win_y + $2)) sleep 0.1 click 1
+  xdotool mousemove $((win_x + left + $1)) $((win_y + top + $2)) sleep 0.1 click 1
 }
 
 # Items as "item rows-scrolled": the list shows about 13 items, so item 22
@@ -89,16 +117,21 @@ scrolled=0
 for case in "8 0" "3 0" "22 10"; do
   read -r item scroll <<<"$case"
   while ((scrolled < scroll)); do
-    click 131 $((top + 291))
+    click $(S 131) $(S 291)
     sleep 0.15
     scrolled=$((scrolled + 1))
   done
   expected="$address_prefix${codes[item - 1]}"
-  click 60 $((top + (item - scrolled) * item_height + item_height / 2))
+  click $(S 60) $(((item - scrolled) * item_height + item_height / 2))
   sleep 1
   shot "$work/item$item.png"
   shown=$(decode "$work/item$item.png")
   [[ $shown == "$expected" ]] || fail "item $item: screen shows '$shown', expected '$expected'"
+  # Drawn at device pixels: nothing in the box but black and white.
+  box=$(S 288)
+  blurred=$(/usr/bin/convert "$work/item$item.png" -crop "${box}x${box}+$((left + $(S 144)))+$((top + $(S 8)))" +repage \
+              -fx '(r>0.02 && r<0.98) || (g>0.02 && g<0.98) || (b>0.02 && b<0.98)' -format '%[fx:int(mean*w*h+0.5)]' info:)
+  ((blurred == 0)) || fail "item $item: $blurred grey pixels in the code: it is stretched, not drawn at device pixels"
   echo "app_e2e: item $item on screen: $shown"
 
   # Click the code; the share image goes to the clipboard, which Wine offers
@@ -106,7 +139,7 @@ for case in "8 0" "3 0" "22 10"; do
   # it offers afterwards comes from this click.
   printf '' | xclip -selection clipboard -i
   sleep 0.3
-  click $((144 + 144)) $((top + 8 + 144))
+  click $(S 288) $(S 152)
   got=
   for _ in $(seq 1 20); do
     sleep 0.25

@@ -111,7 +111,13 @@ class ListBoxControl {
   int SetItemHeight(std::optional<int> height = std::nullopt);
   void SetColumnWidth(int width);
   LRESULT GetItemData(int item) const;
-  // Appends text (ANSI); returns its index, or LB_ERR / LB_ERRSPACE.
+  // The code page of the control's ANSI texts (items, font face): CP_ACP,
+  // the system's, unless set. The list box itself keeps UTF-16 text, so
+  // texts in a code page other than the system's show as they are meant.
+  void SetTextCodePage(UINT codePage) { textCodePage = codePage; }
+  UINT GetTextCodePage() const { return textCodePage; }
+  // Appends text (ANSI, up to its first zero byte); returns its index, or
+  // LB_ERR / LB_ERRSPACE.
   int AddItem(const std::string& text);
   // Applies from the next painted item; nothing is repainted.
   void SetBackgroundColour(RgbColor colour) { backgroundColour = colour; }
@@ -120,6 +126,8 @@ class ListBoxControl {
   void SetSelected(int item, std::optional<bool> redraw = std::nullopt);
   // The item's text (ANSI); empty for no such item.
   std::string GetItemText(int item) const;
+  // The item's text as the list box keeps it; empty for no such item.
+  std::wstring GetItemTextW(int item) const;
   // Stores the given values; inside DrawItem the new font replaces the one
   // selected in the drawing DC at once.
   void SetFont(std::optional<std::string> face = std::nullopt,
@@ -147,6 +155,7 @@ class ListBoxControl {
   // "微软雅黑" in the GBK code page.
   std::string fontFace = "\xCE\xA2\xC8\xED\xD1\xC5\xBA\xDA";
   bool fontBold = false;  // weight 600 when set, 400 when clear
+  UINT textCodePage = CP_ACP;  // of the ANSI texts, fontFace included
   HWND window = nullptr;
   int hotItem = -1;
   int selectedItem = -1;
