@@ -13,7 +13,7 @@ export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
 
 # The locale is given to Wine processes only (see wine_run); other tools would
 # complain about a glibc locale that is not generated.
-VARNELO_WINE_LOCALE=zh_CN.UTF-8
+VARNELO_WINE_LOCALE=${VARNELO_WINE_LOCALE:-zh_CN.UTF-8}
 
 wine_run() {
   LC_ALL=$VARNELO_WINE_LOCALE LANG=$VARNELO_WINE_LOCALE wine "$@"
