@@ -6,6 +6,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "qr/encode/render_gdi.h"
 #include "qr/object/binding_draw.h"
 #include "qr/object/binding_layout.h"
 #include "qr/object/display_properties.h"
@@ -132,7 +133,7 @@ void PaintDisplay(HWND window) {
     // What the window's erase left in the client area stays.
     BitBlt(out, 0, 0, width, height, paint.get(), 0, 0, SRCCOPY);
   } else {
-    win::Brush fill(CreateSolidBrush(v.fillColour & 0xFFFFFF));
+    win::Brush fill(CreateSolidBrush(ToColorRef(v.fillColour)));
     if (fill) FillRect(out, &client, fill.get());
   }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -161,6 +162,40 @@ TEST(EncodeToImageBytes, SpecklesAroundTheCodeOnly) {
   // About half of the cells get a 1 bit.
   EXPECT_GT(lightOutside, 400 * 300 / 5);
   EXPECT_LT(lightOutside, 400 * 300 * 4 / 5);
+}
+
+TEST(EncodeToImageBytes, ColoursIgnoreTheirTopByte) {
+  // An RgbColor is 0x00BBGGRR; a top byte that sneaks in (a COLORREF's palette
+  // flags) changes no pixel: the margins, the modules and the speckle cells
+  // follow one rule.
+  const ByteBuffer background = MakeBmp(120, 120, [](int, int) { return kBackground; });
+  const auto outputs = [&](RgbColor dark, RgbColor light) {
+    QrCode code;
+    EXPECT_TRUE(code.Generate("HELLO", {.version = 1, .darkColour = dark, .lightColour = light}));
+    return std::vector<ByteBuffer>{
+        code.GetImageBytes(),
+        code.EncodeToImageBytes({.size = 46, .background = background, .speckle = true})};
+  };
+  // Each object draws its own noise: compare the colours an output uses,
+  // not where they are.
+  const auto colours = [](const ByteBuffer& bytes) {
+    const BmpPixels image(bytes);
+    std::vector<RgbColor> seen;
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x)
+        if (std::find(seen.begin(), seen.end(), image.At(x, y)) == seen.end()) seen.push_back(image.At(x, y));
+    std::sort(seen.begin(), seen.end());
+    return seen;
+  };
+  const std::vector<ByteBuffer> plain = outputs(0x400000, 0x00FF00);
+  for (const RgbColor top : {0x01000000u, 0x02000000u, 0xFF000000u}) {
+    const std::vector<ByteBuffer> flagged = outputs(0x400000 | top, 0x00FF00 | top);
+    EXPECT_EQ(flagged[0], plain[0]) << std::hex << top;
+    EXPECT_EQ(colours(flagged[1]), colours(plain[1])) << std::hex << top;
+  }
+  // Speckle cells, the background under dark modules, light modules OR-ed
+  // onto it.
+  EXPECT_EQ(colours(plain[1]), (std::vector<RgbColor>{0x00FF00, kBackground, kBackground | 0x00FF00}));
 }
 
 TEST(EncodeToImageBytes, PastesTheLogoOfTheLastGenerateThatHadOne) {
