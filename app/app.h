@@ -23,11 +23,15 @@ namespace varnelo::app {
 
 class App {
  public:
-  // Window layout: outer frame, picture box, label, list.
+  // Window layout at 100 % display scale (96 DPI): outer frame, picture box,
+  // label, list. At other scales every size is scaled (Scaled), the client
+  // area in proportion to the one these outer sizes give at 96 DPI.
+  static constexpr int kBaseDpi = 96;
   static constexpr int kWindowX = 50, kWindowY = 50, kWindowWidth = 447, kWindowHeight = 403;
   static constexpr int kPictureX = 144, kPictureY = 8, kPictureSize = 288;
   static constexpr int kLabelX = 16, kLabelY = 320, kLabelWidth = 416, kLabelHeight = 40;
   static constexpr int kListX = 0, kListY = 0, kListWidth = 140, kListHeight = 300, kItemHeight = 22;
+  static constexpr int kListFontHeight = 20, kLabelFontHeight = 14;
   // The share image: a caption band above the picture.
   static constexpr int kShareWidth = 288, kShareHeight = 312, kCaptionBand = 24;
 
@@ -63,8 +67,20 @@ class App {
   void ShowEntry(int index);
   // The picture box's left-button press: composes the share image (caption
   // band, then the current picture in 288 × 288) and puts it on the
-  // clipboard as a bitmap.
+  // clipboard as a bitmap. The share image is the same at every display
+  // scale: a code shown at another scale is drawn again at 288 pixels.
   void OnPictureLeftButtonDown();
+  // Lays the window out for a display of `dpi` (96 = 100 %): outer size,
+  // controls, fonts, and the shown code drawn again at device pixels.
+  // `suggested` is where the system proposes the window goes (its top-left
+  // is taken); without it the window keeps its place.
+  void ApplyDpi(int dpi, const RECT* suggested = nullptr);
+
+  // The window's display scale (96 = 100 %) and a 96-DPI size at that scale.
+  int Dpi() const { return dpi_; }
+  int Scaled(int size) const { return MulDiv(size, dpi_, kBaseDpi); }
+  // The client size the layout gets at the current scale.
+  SIZE LayoutClientSize() const;
 
   HWND MainWindow() const { return mainWindow_.Handle(); }
   ui::ListBoxControl& SourceList() { return sourceList_; }
@@ -90,6 +106,13 @@ class App {
   PictureBox picture_;
   Label label_;
   bool running_ = false;  // inside Run: closing the window ends the loop
+  int dpi_ = kBaseDpi;
+  int shownEntry_ = 0;  // the list item the picture box shows
+  // Away from 96 DPI: the code as handed to the box (device pixels) and the
+  // same code at 288 pixels for the share image. Empty at 96 DPI, where the
+  // box's own bytes serve both.
+  std::vector<std::uint8_t> shownCode_;
+  std::vector<std::uint8_t> shareCode_;
 };
 
 }  // namespace varnelo::app

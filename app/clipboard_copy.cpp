@@ -4,6 +4,7 @@
 #include <olectl.h>
 
 #include "app/gdiplus_support.h"
+#include "win/handle_cast.h"
 #include "win/handles.h"
 
 namespace varnelo::app {
@@ -62,7 +63,7 @@ bool CopyBitmapToClipboard(HWND owner, std::span<const std::uint8_t> bytes) {
   win::ComPtr<IPicture> picture(rawPicture);
   OLE_HANDLE handle = 0;
   if (FAILED(picture.get()->get_Handle(&handle)) ||
-      reinterpret_cast<HBITMAP>(static_cast<UINT_PTR>(handle)) != bitmap.get()) {
+      !win::SameHandle(bitmap.get(), handle)) {
     return false;
   }
 

@@ -20,10 +20,8 @@ bool FormWindow::Create(const std::wstring& title, int x, int y, int width, int 
     return false;
   }
   events_ = std::move(events);
-  // A fixed layout: caption, system menu and minimise, no resizing frame.
-  const DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
-  HWND window = CreateWindowExW(0, kClassName, title.c_str(), style, x, y, width, height, nullptr, nullptr,
-                                instance, this);
+  HWND window = CreateWindowExW(ExtendedStyle(), kClassName, title.c_str(), Style(), x, y, width, height,
+                                nullptr, nullptr, instance, this);
   if (!window) return false;
   if (icon) {
     SendMessageW(window, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));
@@ -31,6 +29,11 @@ bool FormWindow::Create(const std::wstring& title, int x, int y, int width, int 
   }
   if (events_.created) events_.created();
   return true;
+}
+
+DWORD FormWindow::Style() {
+  // A fixed layout: caption, system menu and minimise, no resizing frame.
+  return WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
 }
 
 void FormWindow::Show(int showCommand) const {
@@ -52,6 +55,16 @@ LRESULT FormWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   HWND window = window_;
   if (message == WM_DESTROY) {
     if (events_.destroying) events_.destroying();
+  }
+  if (message == WM_DPICHANGED) {
+    const RECT suggested = *reinterpret_cast<const RECT*>(lParam);
+    if (events_.dpiChanged) {
+      events_.dpiChanged(HIWORD(wParam), suggested);
+    } else {
+      SetWindowPos(window, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
+                   suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    return 0;
   }
   return DefWindowProcW(window, message, wParam, lParam);
 }

@@ -16,6 +16,10 @@ struct FormWindowEvents {
   // Runs once when the window is being destroyed, while its children still
   // exist.
   std::function<void()> destroying;
+  // Runs when the window moved to a display of another scale (dpi 96 =
+  // 100 %); `suggested` is the outer rectangle the system proposes. Without
+  // a handler the window takes the suggested rectangle.
+  std::function<void(int dpi, const RECT& suggested)> dpiChanged;
 };
 
 class FormWindow {
@@ -34,6 +38,9 @@ class FormWindow {
   void Show(int showCommand) const;
   void Destroy();
   HWND Handle() const { return window_; }
+  // The window's style, for sizing its frame (AdjustWindowRectExForDpi).
+  static DWORD Style();
+  static DWORD ExtendedStyle() { return 0; }
 
  private:
   static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

@@ -30,6 +30,10 @@ class Label {
   bool Create(HWND parent, int x, int y, int width, int height, const std::wstring& text,
               const LabelFont& font, std::uint32_t colour);
 
+  // Replaces the font (after a change of display scale) and repaints; false,
+  // with the old font kept, when the new one cannot be made.
+  bool SetFont(const LabelFont& font);
+
   HWND Handle() const { return window_; }
   const std::wstring& Text() const { return text_; }
   HFONT Font() const { return font_.get(); }
@@ -39,6 +43,7 @@ class Label {
   static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
   void Paint(HDC dc) const;
+  static win::Font MakeFont(const LabelFont& font);
 
   HWND window_ = nullptr;
   win::Font font_;

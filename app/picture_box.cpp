@@ -14,16 +14,43 @@ PictureBox::~PictureBox() {
   if (window_ && IsWindow(window_)) DestroyWindow(window_);
 }
 
-bool PictureBox::Create(HWND parent, int x, int y, int width, int height) {
+bool PictureBox::Create(HWND parent, int x, int y, int width, int height, int dpi) {
   if (window_ || !IsWindow(parent)) return false;
-  if (width < 1 || height < 1 || width > kMaxSide || height > kMaxSide) return false;
+  if (width < 1 || height < 1 || width > kMaxSide || height > kMaxSide || dpi < 1) return false;
   HINSTANCE instance = GetModuleHandleW(nullptr);
   if (!RegisterWindowClass(instance, kClassName, &PictureBox::WindowProc, reinterpret_cast<LPCWSTR>(IDC_HAND),
                            nullptr)) {
     return false;
   }
   gdiplus_.Start();
+  if (!MakeCanvas(width, height)) return false;
+  HWND window = CreateWindowExW(0, kClassName, L"", WS_CHILD | WS_VISIBLE, x, y, width, height, parent,
+                                nullptr, instance, this);
+  if (!window) {
+    canvas_.reset();
+    canvasBits_ = nullptr;
+    return false;
+  }
+  dpi_ = dpi;
+  Render();
+  return true;
+}
 
+bool PictureBox::Place(int x, int y, int width, int height, int dpi) {
+  if (!window_ || width < 1 || height < 1 || width > kMaxSide || height > kMaxSide || dpi < 1) return false;
+  if (width != width_ || height != height_) {
+    if (!MakeCanvas(width, height)) return false;
+  }
+  dpi_ = dpi;
+  MoveWindow(window_, x, y, width, height, FALSE);
+  Render();
+  InvalidateRect(window_, nullptr, FALSE);
+  return true;
+}
+
+// A 32-bit top-down DIB section of the box's size; the old canvas stays when
+// the new one cannot be made.
+bool PictureBox::MakeCanvas(int width, int height) {
   BITMAPINFO info{};
   info.bmiHeader.biSize = sizeof info.bmiHeader;
   info.bmiHeader.biWidth = width;
@@ -34,20 +61,16 @@ bool PictureBox::Create(HWND parent, int x, int y, int width, int height) {
   void* bits = nullptr;
   win::Bitmap canvas(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
   if (!canvas || !bits) return false;
-
-  HWND window = CreateWindowExW(0, kClassName, L"", WS_CHILD | WS_VISIBLE, x, y, width, height, parent,
-                                nullptr, instance, this);
-  if (!window) return false;
   canvas_ = std::move(canvas);
   canvasBits_ = static_cast<std::uint32_t*>(bits);
   width_ = width;
   height_ = height;
-  Render();
   return true;
 }
 
-bool PictureBox::SetPicture(std::span<const std::uint8_t> bytes) {
+bool PictureBox::SetPicture(std::span<const std::uint8_t> bytes, int pictureDpi) {
   picture_.assign(bytes.begin(), bytes.end());
+  pictureDpi_ = pictureDpi < 1 ? kDefaultDpi : pictureDpi;
   const bool shown = Render();
   if (window_) InvalidateRect(window_, nullptr, FALSE);
   return shown;
@@ -65,14 +88,19 @@ bool PictureBox::Render() {
 
   DecodedImage image = DecodeImage(picture_);
   if (!image) return false;
-  const SIZE size = ImageSize(image.get());
+  const SIZE own = ImageSize(image.get());
+  SIZE size = own;
+  if (pictureDpi_ != dpi_) {
+    size.cx = MulDiv(size.cx, dpi_, pictureDpi_);
+    size.cy = MulDiv(size.cy, dpi_, pictureDpi_);
+  }
   const PictureRect area = FitPicture(size.cx, size.cy, width_, height_);
   if (area.width == 0) return false;
 
   gp::Graphics* rawGraphics = nullptr;
   if (gp::flat::GdipCreateFromHDC(dc.get(), &rawGraphics) != gp::Ok) return false;
   GpGraphicsOwner graphics(rawGraphics);
-  const bool sameSize = area.width == size.cx && area.height == size.cy;
+  const bool sameSize = area.width == own.cx && area.height == own.cy;
   // A code at its own size must keep every module edge: copy pixels as they
   // are. A scaled picture gets the smooth filter.
   gp::flat::GdipSetInterpolationMode(

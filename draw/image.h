@@ -32,8 +32,9 @@ class Image : public DrawObject {
 
   // Second-level hook, called with every new handle; empty here.
   virtual void OnImageHandleChanged(NativeHandle handle);
-  // The release operation: the stream member, then GdipDisposeImage; false
-  // without a call when the object holds no image.
+  // The release operation: GdipDisposeImage, then the stream member (the
+  // image may read its source bytes until it is gone); false without a call
+  // when the object holds no image.
   virtual bool Dispose();
 
   bool LoadFromFile(const TextBytes& fileName, std::optional<bool> useIcm = std::nullopt);

@@ -167,10 +167,17 @@ class ComInit {
   HRESULT result_;
 };
 
-// The clipboard, open for the length of a scope.
+// The clipboard, open for the length of a scope. Clipboard history, remote
+// desktop sessions and password managers open the clipboard for a moment
+// after every change, so a busy clipboard is tried again every few
+// milliseconds until `patienceMs` has passed; open() then says whether it
+// was had.
 class ClipboardSession {
  public:
-  explicit ClipboardSession(HWND owner) : open_(OpenClipboard(owner) != FALSE) {}
+  static constexpr DWORD kDefaultPatienceMs = 500;
+
+  explicit ClipboardSession(HWND owner, DWORD patienceMs = kDefaultPatienceMs)
+      : open_(OpenWithin(owner, patienceMs)) {}
   ClipboardSession(const ClipboardSession&) = delete;
   ClipboardSession& operator=(const ClipboardSession&) = delete;
   ~ClipboardSession() {
@@ -179,6 +186,15 @@ class ClipboardSession {
   bool open() const { return open_; }
 
  private:
+  static bool OpenWithin(HWND owner, DWORD patienceMs) {
+    const ULONGLONG start = GetTickCount64();
+    for (;;) {
+      if (OpenClipboard(owner)) return true;
+      if (GetTickCount64() - start >= patienceMs) return false;
+      Sleep(10);
+    }
+  }
+
   bool open_;
 };
 

@@ -6,9 +6,11 @@
 #include <unordered_map>
 #include <utility>
 
+#include "qr/encode/render_gdi.h"
 #include "qr/object/binding_draw.h"
 #include "qr/object/binding_layout.h"
 #include "qr/object/display_properties.h"
+#include "win/handle_cast.h"
 
 namespace varnelo::qr {
 namespace {
@@ -47,17 +49,14 @@ BoundWindows& Bound() {
 }
 
 HANDLE Value(std::intptr_t value) { return reinterpret_cast<HANDLE>(value); }
-HANDLE Value(int value) { return Value(static_cast<std::intptr_t>(value)); }
+HANDLE Value(int value) { return win::IntToSlot(value); }
 HANDLE Value(const void* pointer) { return Value(reinterpret_cast<std::intptr_t>(pointer)); }
 
 HANDLE Get(HWND window, Property property) {
   return GetPropA(window, kDisplayProperties[property]);
 }
 // A number property: the int32 stored sign-extended in the pointer-sized value.
-int GetInt(HWND window, Property property) {
-  return static_cast<int>(
-      static_cast<std::int32_t>(reinterpret_cast<std::intptr_t>(Get(window, property))));
-}
+int GetInt(HWND window, Property property) { return win::IntFromSlot(Get(window, property)); }
 
 void RemoveProperties(HWND window) {
   for (const char* name : kDisplayProperties) RemovePropA(window, name);
@@ -134,7 +133,7 @@ void PaintDisplay(HWND window) {
     // What the window's erase left in the client area stays.
     BitBlt(out, 0, 0, width, height, paint.get(), 0, 0, SRCCOPY);
   } else {
-    win::Brush fill(CreateSolidBrush(v.fillColour & 0xFFFFFF));
+    win::Brush fill(CreateSolidBrush(ToColorRef(v.fillColour)));
     if (fill) FillRect(out, &client, fill.get());
   }
 

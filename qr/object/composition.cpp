@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <optional>
 
+#include "qr/encode/render_gdi.h"
 #include "qr/object/image_conversion.h"
 #include "win/handles.h"
 
@@ -64,7 +65,7 @@ ByteBuffer ComposeOnBackground(std::span<const std::uint8_t> background,
                               0, SRCPAINT) != 0;
     }
     if (drawn && speckle) {
-      win::Brush light(CreateSolidBrush(lightColour));
+      win::Brush light(CreateSolidBrush(ToColorRef(lightColour)));
       if (!light) return {};
       WalkSpeckleCells(backgroundWidth, backgroundHeight, at, codeWidth, codeHeight, unscaledWidth,
                        unscaledHeight, noise,

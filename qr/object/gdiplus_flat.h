@@ -28,6 +28,16 @@ Image LoadBitmapFromStream(IStream* stream);
 // parameters.
 bool SaveImageToStream(Gdiplus::GpImage* image, IStream* stream, const CLSID& encoder);
 
+// The image's width and height in pixels; {0, 0} for none.
+SIZE ImageSize(Gdiplus::GpImage* image);
+
+// A copy of the image as an 8-bit palette bitmap, the form every GIF encoder
+// takes (some write no image at all from true colour). An image of at most
+// 256 colours keeps them exactly; one of more is mapped to the nearest of a
+// fixed palette of 216 colours and 40 greys. Empty when the image cannot be
+// read.
+Image IndexedCopy(Gdiplus::GpImage* image);
+
 // One start of the graphics library, shut down on destruction. Move-only.
 class Session {
  public:

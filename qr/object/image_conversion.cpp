@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "qr/object/gdiplus_flat.h"
+#include "win/handle_cast.h"
 
 namespace varnelo::qr {
 namespace {
@@ -58,6 +59,19 @@ void DeclareStandardHeader(win::GlobalMemory& memory, std::span<const std::uint8
   if (!ReadBmpHeader(bytes) || ReadInt32(bytes, 14) != kWrittenInfoSize) return;
   win::GlobalLockGuard lock(memory.get());
   if (auto* data = static_cast<std::uint8_t*>(lock.data())) data[14] = kInfoHeaderSize;
+}
+
+// Whether the bytes decode to an image of the given size.
+bool DecodesToSize(std::span<const std::uint8_t> bytes, SIZE size) {
+  win::GlobalMemory memory = GlobalCopy(bytes, GMEM_MOVEABLE);
+  if (!memory) return false;
+  IStream* rawStream = nullptr;
+  if (FAILED(CreateStreamOnHGlobal(memory.get(), TRUE, &rawStream))) return false;
+  memory.release();  // the stream frees the block
+  win::ComPtr<IStream> stream(rawStream);
+  gdiplus::Image image = gdiplus::LoadBitmapFromStream(stream.get());
+  const SIZE decoded = gdiplus::ImageSize(image.get());
+  return image && decoded.cx == size.cx && decoded.cy == size.cy;
 }
 
 }  // namespace
@@ -154,10 +168,19 @@ ByteBuffer ConvertImageBytes(std::span<const std::uint8_t> bytes, int type) {
   gdiplus::Image image = gdiplus::LoadBitmapFromStream(source.get());
   if (!image) return {};
 
+  const SIZE size = gdiplus::ImageSize(image.get());
+  // Encoders of GIF need palette images: some write an empty file from true
+  // colour and still say they succeeded.
+  gdiplus::Image indexed;
+  if (type - 1 == static_cast<int>(ImageFormat::Gif)) {
+    indexed = gdiplus::IndexedCopy(image.get());
+    if (!indexed) return {};
+  }
+
   IStream* rawOutput = nullptr;
   if (FAILED(CreateStreamOnHGlobal(nullptr, TRUE, &rawOutput))) return {};
   win::ComPtr<IStream> output(rawOutput);
-  if (!gdiplus::SaveImageToStream(image.get(), output.get(), encoder)) return {};
+  if (!gdiplus::SaveImageToStream(indexed ? indexed.get() : image.get(), output.get(), encoder)) return {};
 
   // The block may be larger than what the encoder wrote: take the stream's
   // length only.
@@ -170,7 +193,11 @@ ByteBuffer ConvertImageBytes(std::span<const std::uint8_t> bytes, int type) {
   const std::uint64_t length = std::min<std::uint64_t>(stat.cbSize.QuadPart, GlobalSize(memory));
   if (length == 0) return {};
   const auto* data = static_cast<const std::uint8_t*>(lock.data());
-  return ByteBuffer(data, data + length);
+  ByteBuffer encoded(data, data + length);
+  // Encoders differ between systems: bytes that do not read back as an image
+  // of the same size are a failure, never a result.
+  if (!DecodesToSize(encoded, size)) return {};
+  return encoded;
 }
 
 win::Bitmap BitmapFromImageBytes(std::span<const std::uint8_t> bytes, int width, int height) {
@@ -185,7 +212,9 @@ win::Bitmap BitmapFromImageBytes(std::span<const std::uint8_t> bytes, int width,
   if (FAILED(CreateStreamOnHGlobal(memory.get(), FALSE, &rawStream))) return {};
   win::ComPtr<IStream> stream(rawStream);
 
-  // Not in run mode: the picture owns its bitmap and deletes it when released.
+  // Not in run mode: the picture then owns its bitmap and deletes it when
+  // released. In run mode Wine's loader leaves the bitmap unowned, and every
+  // load would leave one GDI bitmap behind (the GDI count tests catch it).
   IPicture* rawPicture = nullptr;
   if (FAILED(OleLoadPicture(stream.get(), static_cast<LONG>(bytes.size()), FALSE, IID_IPicture,
                             reinterpret_cast<void**>(&rawPicture))) ||
@@ -197,8 +226,7 @@ win::Bitmap BitmapFromImageBytes(std::span<const std::uint8_t> bytes, int width,
   if (FAILED(picture.get()->get_Type(&type)) || type != PICTYPE_BITMAP) return {};
   OLE_HANDLE handle = 0;
   if (FAILED(picture.get()->get_Handle(&handle)) || handle == 0) return {};
-  // Handles travel as 32-bit values and are sign-extended back.
-  const auto source = reinterpret_cast<HBITMAP>(static_cast<LONG_PTR>(static_cast<LONG>(handle)));
+  const auto source = win::HandleFromUInt32<HBITMAP>(handle);
   // The caller gets a copy; the picture's own bitmap goes with the picture.
   return win::Bitmap(static_cast<HBITMAP>(CopyImage(source, IMAGE_BITMAP, width, height, 0)));
 }

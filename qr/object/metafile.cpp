@@ -2,6 +2,7 @@
 // as their bits.
 #include <windows.h>
 
+#include "qr/encode/render_gdi.h"
 #include "qr/object/metafile.h"
 #include "win/handles.h"
 
@@ -10,7 +11,7 @@ namespace varnelo::qr {
 namespace {
 
 void Fill(HDC dc, const RECT& area, RgbColor colour) {
-  win::Brush brush(CreateSolidBrush(colour));
+  win::Brush brush(CreateSolidBrush(ToColorRef(colour)));
   FillRect(dc, &area, brush.get());
 }
 

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 
 #include "qr/encode/render_gdi.h"
 
@@ -94,6 +95,18 @@ void QrCode::Release() {
 }
 
 bool QrCode::Generate(const TextBytes& newText, const GenerateOptions& options) {
+  return GenerateText(newText, options, false);
+}
+
+bool QrCode::GenerateFromBytes(std::span<const std::uint8_t> message,
+                               const GenerateOptions& options) {
+  GenerateOptions bytes = options;
+  bytes.inputFlags = 1;
+  return GenerateText(TextBytes(message.begin(), message.end()), bytes, true);
+}
+
+bool QrCode::GenerateText(const TextBytes& newText, const GenerateOptions& options,
+                          bool wholeText) {
   if (!gdiplusToken.started()) gdiplusToken = gdiplus::Session();  // after Release
   // The previous code is gone whatever the outcome.
   codeBitmap.reset();
@@ -141,7 +154,9 @@ bool QrCode::Generate(const TextBytes& newText, const GenerateOptions& options) 
   ByteBuffer message;
   EncodeOptions encode;
   if (inputFlags & 1) {
-    message.assign(text.begin(), text.end());
+    // A text ends at its first zero byte, as its UTF-8 form does.
+    const std::size_t length = wholeText ? text.size() : std::strlen(text.c_str());
+    message.assign(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(length));
     encode.allowKanji = options.allowKanji.value_or(GetACP() == 932);
   } else {
     message = TextToUtf8(text);

@@ -30,8 +30,9 @@ namespace varnelo::qr {
 // The optional parameters of Generate. Omitted values take the defaults of
 // QrCode::Generate; the ranges are tested on the values as given.
 struct GenerateOptions {
-  // Bit 0 set: encode the ANSI bytes as they are (all of them, zero bytes
-  // included); clear: encode the UTF-8 form. Other bits are ignored. Omitted: 0.
+  // Bit 0 set: encode the ANSI bytes as they are; clear: encode the UTF-8
+  // form. Either way the text ends at its first zero byte. Other bits are
+  // ignored. Omitted: 0. (GenerateFromBytes encodes every byte.)
   std::optional<int> inputFlags = std::nullopt;
   std::optional<int> version = std::nullopt;  // 0..40, 0 = smallest that fits (omitted: 0)
   std::optional<int> level = std::nullopt;    // 0..4: 1 L, 2 M, 3 Q, 4 H, 0 = M (omitted: 2)
@@ -94,6 +95,11 @@ class QrCode {
   // is gone), when the encoder cannot hold the message, or when the bitmap
   // cannot be read back; HasCode is then false.
   bool Generate(const TextBytes& text, const GenerateOptions& options = {});
+  // Generate for binary data: every byte of message is encoded as it is,
+  // zero bytes included (inputFlags is taken as 1 whatever options say).
+  // GetText then returns the bytes.
+  bool GenerateFromBytes(std::span<const std::uint8_t> message,
+                         const GenerateOptions& options = {});
 
   // Accessors. Image width and height are read from the BMP bytes (0 without
   // a code).
@@ -208,6 +214,9 @@ class QrCode {
   // painting.
   void DetachAllWindows();
   void CopyFrom(const QrCode& other);
+  // Generate and GenerateFromBytes: with wholeText the ANSI bytes are
+  // encoded past a zero byte.
+  bool GenerateText(const TextBytes& text, const GenerateOptions& options, bool wholeText);
 
   QrEncoder encoder;
   win::Bitmap codeBitmap;          // the last code at 1 pixel per module, margins included

@@ -3,6 +3,8 @@
 #include <windowsx.h>
 
 #include <algorithm>
+#include <climits>
+#include <string>
 #include <utility>
 
 namespace varnelo::ui {
@@ -22,8 +24,28 @@ constexpr RgbColor kWhite = 0xFFFFFF;
 constexpr int kTextLeft = 6;
 constexpr UINT kTextFormat = DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_WORD_ELLIPSIS;
 
+// Zero-terminated text in a code page as UTF-16.
+std::wstring WideFromText(const char* text, UINT codePage) {
+  const int units = MultiByteToWideChar(codePage, 0, text, -1, nullptr, 0);
+  if (units <= 1) return {};
+  std::wstring wide(static_cast<std::size_t>(units), L'\0');
+  MultiByteToWideChar(codePage, 0, text, -1, wide.data(), units);
+  wide.resize(static_cast<std::size_t>(units) - 1);
+  return wide;
+}
+
+std::string TextFromWide(const std::wstring& text, UINT codePage) {
+  if (text.empty() || text.size() > INT_MAX) return {};
+  const int length = static_cast<int>(text.size());
+  const int bytes = WideCharToMultiByte(codePage, 0, text.data(), length, nullptr, 0, nullptr, nullptr);
+  if (bytes <= 0) return {};
+  std::string narrow(static_cast<std::size_t>(bytes), '\0');
+  WideCharToMultiByte(codePage, 0, text.data(), length, narrow.data(), bytes, nullptr, nullptr);
+  return narrow;
+}
+
 WNDPROC CurrentProc(HWND hwnd) {
-  return reinterpret_cast<WNDPROC>(GetWindowLongPtrA(hwnd, GWLP_WNDPROC));
+  return reinterpret_cast<WNDPROC>(GetWindowLongPtrW(hwnd, GWLP_WNDPROC));
 }
 
 // Takes the shared procedure out of hwnd. When another procedure was put on
@@ -32,7 +54,7 @@ WNDPROC CurrentProc(HWND hwnd) {
 void RemoveSubclass(HWND hwnd) {
   auto previous = GetPropA(hwnd, kProcProperty);
   if (previous && CurrentProc(hwnd) == &ListBoxControl::SharedWindowProc) {
-    SetWindowLongPtrA(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(previous));
+    SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(previous));
     RemovePropA(hwnd, kProcProperty);
   }
   RemovePropA(hwnd, kThisProperty);
@@ -46,6 +68,7 @@ ListBoxControl::ListBoxControl(const ListBoxControl& other)
       fontHeight(other.fontHeight),
       fontFace(other.fontFace),
       fontBold(other.fontBold),
+      textCodePage(other.textCodePage),
       window(other.window),
       hotItem(other.hotItem),
       selectedItem(other.selectedItem),
@@ -87,7 +110,7 @@ bool ListBoxControl::Subclass(HWND hwnd, std::uintptr_t method) {
   // into the shared procedure.
   const bool chained = GetPropA(hwnd, kProcProperty) != nullptr;
   if (!chained) {
-    const auto previous = reinterpret_cast<HANDLE>(GetWindowLongPtrA(hwnd, GWLP_WNDPROC));
+    const auto previous = reinterpret_cast<HANDLE>(GetWindowLongPtrW(hwnd, GWLP_WNDPROC));
     if (!previous || !SetPropA(hwnd, kProcProperty, previous)) return false;
   }
   if (!SetPropA(hwnd, kThisProperty, static_cast<HANDLE>(Self())) ||
@@ -98,7 +121,7 @@ bool ListBoxControl::Subclass(HWND hwnd, std::uintptr_t method) {
     return false;
   }
   if (!chained) {
-    SetWindowLongPtrA(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&SharedWindowProc));
+    SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&SharedWindowProc));
   }
   return true;
 }
@@ -106,7 +129,7 @@ bool ListBoxControl::Subclass(HWND hwnd, std::uintptr_t method) {
 LRESULT CALLBACK ListBoxControl::SharedWindowProc(HWND hwnd, UINT message, WPARAM wParam,
                                                   LPARAM lParam) {
   const auto previous = reinterpret_cast<WNDPROC>(GetPropA(hwnd, kProcProperty));
-  if (!previous) return DefWindowProcA(hwnd, message, wParam, lParam);
+  if (!previous) return DefWindowProcW(hwnd, message, wParam, lParam);
   auto* self = static_cast<ListBoxControl*>(GetPropA(hwnd, kThisProperty));
   const auto method = reinterpret_cast<std::uintptr_t>(GetPropA(hwnd, kMethodProperty));
 
@@ -121,7 +144,7 @@ LRESULT CALLBACK ListBoxControl::SharedWindowProc(HWND hwnd, UINT message, WPARA
       if (self->parentWindow == hwnd) self->parentWindow = nullptr;
     }
     RemoveSubclass(hwnd);
-    return CallWindowProcA(previous, hwnd, message, wParam, lParam);
+    return CallWindowProcW(previous, hwnd, message, wParam, lParam);
   }
 
   if (self) {
@@ -138,7 +161,7 @@ LRESULT CALLBACK ListBoxControl::SharedWindowProc(HWND hwnd, UINT message, WPARA
     }
     if (result != 0) return result;
   }
-  return CallWindowProcA(previous, hwnd, message, wParam, lParam);
+  return CallWindowProcW(previous, hwnd, message, wParam, lParam);
 }
 
 LRESULT ListBoxControl::RawMessageHook(HWND, UINT, WPARAM, LPARAM) { return 0; }
@@ -242,9 +265,11 @@ int ListBoxControl::DrawItem(HDC dc, int item, int width, int height, int state)
   } else {
     SetTextColor(dc, kRed);
   }
-  const std::string text = GetItemText(item);
-  RECT textRect{kTextLeft, 0, width, height};
-  DrawTextA(dc, text.c_str(), -1, &textRect, kTextFormat);
+  const std::wstring text = GetItemTextW(item);
+  // The indent is a 96-DPI size: scaled to the list's display.
+  const UINT dpi = window ? GetDpiForWindow(window) : 0;
+  RECT textRect{MulDiv(kTextLeft, dpi ? static_cast<int>(dpi) : 96, 96), 0, width, height};
+  DrawTextW(dc, text.c_str(), -1, &textRect, kTextFormat);
   return 0;
 }
 
@@ -315,8 +340,8 @@ bool ListBoxControl::Create(HWND parent, int x, int y, int width, int height,
   }
   style |= extraStyle.value_or(0);
 
-  HWND list = CreateWindowExA(extendedStyle, "ListBox", "", style, x, y, width, height, parent,
-                              nullptr, GetModuleHandleA(nullptr), nullptr);
+  HWND list = CreateWindowExW(extendedStyle, L"ListBox", L"", style, x, y, width, height, parent,
+                              nullptr, GetModuleHandleW(nullptr), nullptr);
   if (!list) return false;
   window = list;
   if (!Subclass(list, kListMethod)) {
@@ -390,8 +415,9 @@ LRESULT ListBoxControl::GetItemData(int item) const {
 }
 
 int ListBoxControl::AddItem(const std::string& text) {
+  const std::wstring wide = WideFromText(text.c_str(), textCodePage);
   return static_cast<int>(
-      SendMessageA(window, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str())));
+      SendMessageW(window, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(wide.c_str())));
 }
 
 int ListBoxControl::GetCount() const {
@@ -409,12 +435,16 @@ void ListBoxControl::SetSelected(int item, std::optional<bool> redraw) {
 }
 
 std::string ListBoxControl::GetItemText(int item) const {
+  return TextFromWide(GetItemTextW(item), textCodePage);
+}
+
+std::wstring ListBoxControl::GetItemTextW(int item) const {
   if (item < 0) return {};
-  const LRESULT length = SendMessageA(window, LB_GETTEXTLEN, static_cast<WPARAM>(item), 0);
+  const LRESULT length = SendMessageW(window, LB_GETTEXTLEN, static_cast<WPARAM>(item), 0);
   if (length <= 0) return {};
   // Room for the terminating zero the list box writes after the text.
-  std::string text(static_cast<std::size_t>(length) + 1, '\0');
-  const LRESULT copied = SendMessageA(window, LB_GETTEXT, static_cast<WPARAM>(item),
+  std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
+  const LRESULT copied = SendMessageW(window, LB_GETTEXT, static_cast<WPARAM>(item),
                                       reinterpret_cast<LPARAM>(text.data()));
   if (copied <= 0) return {};
   text.resize(static_cast<std::size_t>(std::min(copied, length)));
@@ -445,9 +475,12 @@ HBRUSH ListBoxControl::BackgroundBrush() {
 }
 
 HFONT ListBoxControl::CreateItemFont() const {
-  return CreateFontA(fontHeight, 0, 0, 0, fontBold ? 600 : FW_NORMAL, FALSE, FALSE, FALSE,
+  std::wstring face = WideFromText(fontFace.c_str(), textCodePage);
+  // A longer name is cut to the face name's room, as the ANSI call would.
+  if (face.size() >= LF_FACESIZE) face.resize(LF_FACESIZE - 1);
+  return CreateFontW(fontHeight, 0, 0, 0, fontBold ? 600 : FW_NORMAL, FALSE, FALSE, FALSE,
                      DEFAULT_CHARSET, OUT_CHARACTER_PRECIS, CLIP_CHARACTER_PRECIS, DEFAULT_QUALITY,
-                     FF_MODERN | DEFAULT_PITCH, fontFace.c_str());
+                     FF_MODERN | DEFAULT_PITCH, face.c_str());
 }
 
 }  // namespace varnelo::ui

@@ -23,3 +23,12 @@ if(NOT WIN32)
                    $<TARGET_FILE:qr_export_render_writer> ${CMAKE_CURRENT_BINARY_DIR}/export_render)
   set_tests_properties(qr_export_render PROPERTIES TIMEOUT 300)
 endif()
+
+# The one file writer behind every save, with each kind of target.
+if(WIN32)
+  varnelo_test(qr_file_writer_tests
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/file_writer_win32_test.cpp LIBS varnelo_qr_file)
+else()
+  varnelo_test(qr_file_writer_tests
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/file_writer_posix_test.cpp LIBS varnelo_qr_file)
+endif()

@@ -90,6 +90,8 @@ TEST(MetafileExport, WmfPlaysBackModuleForModule) {
         expected = symbol.Dark(y + 1, x + 1) ? symbol.darkColour : symbol.lightColour;
       ASSERT_EQ(canvas.At(x, y), expected) << x << "," << y;
     }
+  // A top byte in a colour is no palette request: the recording is the same.
+  EXPECT_EQ(ExportWmf(Pattern(9, 7, 0x01402010, 0x02E0F0FF)), bits);
 }
 
 TEST(MetafileExport, EmfPlaysBackWithItsWiderBackground) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -8,6 +10,7 @@
 
 #include "qr/object/qr_code.h"
 #include "tests/qr/object/test_images.h"
+#include "tests/support/clipboard_holder.h"
 
 namespace varnelo::qr {
 namespace {
@@ -161,6 +164,40 @@ TEST(EncodeToImageBytes, SpecklesAroundTheCodeOnly) {
   EXPECT_LT(lightOutside, 400 * 300 * 4 / 5);
 }
 
+TEST(EncodeToImageBytes, ColoursIgnoreTheirTopByte) {
+  // An RgbColor is 0x00BBGGRR; a top byte that sneaks in (a COLORREF's palette
+  // flags) changes no pixel: the margins, the modules and the speckle cells
+  // follow one rule.
+  const ByteBuffer background = MakeBmp(120, 120, [](int, int) { return kBackground; });
+  const auto outputs = [&](RgbColor dark, RgbColor light) {
+    QrCode code;
+    EXPECT_TRUE(code.Generate("HELLO", {.version = 1, .darkColour = dark, .lightColour = light}));
+    return std::vector<ByteBuffer>{
+        code.GetImageBytes(),
+        code.EncodeToImageBytes({.size = 46, .background = background, .speckle = true})};
+  };
+  // Each object draws its own noise: compare the colours an output uses,
+  // not where they are.
+  const auto colours = [](const ByteBuffer& bytes) {
+    const BmpPixels image(bytes);
+    std::vector<RgbColor> seen;
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x)
+        if (std::find(seen.begin(), seen.end(), image.At(x, y)) == seen.end()) seen.push_back(image.At(x, y));
+    std::sort(seen.begin(), seen.end());
+    return seen;
+  };
+  const std::vector<ByteBuffer> plain = outputs(0x400000, 0x00FF00);
+  for (const RgbColor top : {0x01000000u, 0x02000000u, 0xFF000000u}) {
+    const std::vector<ByteBuffer> flagged = outputs(0x400000 | top, 0x00FF00 | top);
+    EXPECT_EQ(flagged[0], plain[0]) << std::hex << top;
+    EXPECT_EQ(colours(flagged[1]), colours(plain[1])) << std::hex << top;
+  }
+  // Speckle cells, the background under dark modules, light modules OR-ed
+  // onto it.
+  EXPECT_EQ(colours(plain[1]), (std::vector<RgbColor>{0x00FF00, kBackground, kBackground | 0x00FF00}));
+}
+
 TEST(EncodeToImageBytes, PastesTheLogoOfTheLastGenerateThatHadOne) {
   QrCode code;
   const ByteBuffer logo = ConvertImageBytes(MakeBmp(100, 100, [](int, int) { return RgbColor{0x0000FF}; }), 5);
@@ -259,6 +296,24 @@ testing::BitmapPixels ClipboardBitmap() {
   win::ClipboardSession clipboard(nullptr);
   if (!clipboard.open()) return {};
   return ReadBitmap(static_cast<HBITMAP>(GetClipboardData(CF_BITMAP)));
+}
+
+TEST(CopyToClipboard, WaitsForAClipboardAnotherProgramHoldsForAMoment) {
+  QrCode code;
+  ASSERT_TRUE(code.Generate(kAddress, kApplication));
+  {
+    const varnelo::testing::ClipboardHolder holder(std::chrono::milliseconds(100));
+    ASSERT_TRUE(holder.held());
+    EXPECT_TRUE(code.CopyToClipboard());
+  }
+  EXPECT_EQ(ClipboardBitmap().pixels, ReadBitmap(code.GetCodeBitmap()).pixels);
+  // Held far longer than anyone waits: a clean failure, the code kept.
+  {
+    const varnelo::testing::ClipboardHolder holder(std::chrono::milliseconds(2000));
+    ASSERT_TRUE(holder.held());
+    EXPECT_FALSE(code.CopyToClipboard());
+  }
+  EXPECT_NE(code.GetCodeBitmap(), nullptr);
 }
 
 TEST(CopyToClipboard, PutsACopyOfTheCodeOrTheComposition) {

@@ -198,6 +198,22 @@ TEST(QrCode, EncodesUtf8OrTheAnsiBytesWithoutKanjiOutsideCodePage932) {
   EXPECT_EQ(code.Encoder().Matrix().cells, DirectMatrix(TextToUtf8(gbk), false).cells);
 }
 
+TEST(QrCode, TextEndsAtItsFirstZeroByteOnBothPaths) {
+  const TextBytes withZero("AB\0CD", 5);
+  const ByteBuffer ab = {'A', 'B'};
+  QrCode code;
+  for (const int flags : {0, 1}) {
+    ASSERT_TRUE(code.Generate(withZero, {.inputFlags = flags, .version = 2})) << flags;
+    EXPECT_EQ(code.Encoder().Matrix().cells, DirectMatrix(ab, false).cells) << flags;
+  }
+  // Binary data keeps every byte.
+  const ByteBuffer all(withZero.begin(), withZero.end());
+  ASSERT_TRUE(code.GenerateFromBytes(all, {.version = 2}));
+  EXPECT_EQ(code.Encoder().Matrix().cells, DirectMatrix(all, false).cells);
+  EXPECT_EQ(code.GetText(), withZero);
+  EXPECT_EQ(code.GetInputFlags(), 1);
+}
+
 TEST(QrCode, CloneOwnsItsOwnBitmapsAndBytes) {
   auto original = std::make_unique<QrCode>();
   const ByteBuffer logo = MakeBmp(10, 10, [](int, int) { return RgbColor{0x00FF00}; });

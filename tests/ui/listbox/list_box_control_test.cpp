@@ -236,7 +236,9 @@ class ListBoxControlTest : public ::testing::Test {
     ParentDrawItemsSeen = 0;
     parent = MakeParent();
     ASSERT_NE(parent, nullptr);
-    parentProc = GetWindowLongPtrA(parent, GWLP_WNDPROC);
+    // The control subclasses in UTF-16 (the list box keeps UTF-16 text), so
+    // procedures are compared as the W functions see them.
+    parentProc = GetWindowLongPtrW(parent, GWLP_WNDPROC);
   }
   void TearDown() override {
     if (IsWindow(parent)) DestroyWindow(parent);
@@ -271,10 +273,15 @@ TEST_F(ListBoxControlTest, CreateSubclassesListAndParentThroughProperties) {
 
   EXPECT_EQ(GetParent(list), parent);
   EXPECT_EQ(control.GetCount(), 8);
-  const LONG_PTR classProc = GetClassLongPtrA(list, GCLP_WNDPROC);
+  // The procedure a list box window starts with.
+  const HWND plain = CreateWindowExW(0, L"ListBox", L"", WS_CHILD, 0, 0, 10, 10, parent, nullptr,
+                                     GetModuleHandleW(nullptr), nullptr);
+  ASSERT_NE(plain, nullptr);
+  const LONG_PTR classProc = GetWindowLongPtrW(plain, GWLP_WNDPROC);
+  DestroyWindow(plain);
   const auto shared = reinterpret_cast<LONG_PTR>(&ListBoxControl::SharedWindowProc);
-  EXPECT_EQ(GetWindowLongPtrA(list, GWLP_WNDPROC), shared);
-  EXPECT_EQ(GetWindowLongPtrA(parent, GWLP_WNDPROC), shared);
+  EXPECT_EQ(GetWindowLongPtrW(list, GWLP_WNDPROC), shared);
+  EXPECT_EQ(GetWindowLongPtrW(parent, GWLP_WNDPROC), shared);
   EXPECT_EQ(reinterpret_cast<LONG_PTR>(GetPropA(parent, "_Proc")), parentProc);
   EXPECT_EQ(reinterpret_cast<LONG_PTR>(GetPropA(list, "_Proc")), classProc);
   EXPECT_EQ(GetPropA(list, "_This"), static_cast<HANDLE>(control.Self()));
@@ -346,8 +353,8 @@ TEST_F(ListBoxControlTest, ReleaseRestoresBothWindowsAndNoMessageReachesTheObjec
 
   control.Release();
 
-  EXPECT_EQ(GetWindowLongPtrA(parent, GWLP_WNDPROC), parentProc);
-  EXPECT_EQ(GetWindowLongPtrA(list, GWLP_WNDPROC), listProc);
+  EXPECT_EQ(GetWindowLongPtrW(parent, GWLP_WNDPROC), parentProc);
+  EXPECT_EQ(GetWindowLongPtrW(list, GWLP_WNDPROC), listProc);
   for (HWND hwnd : {list, parent}) {
     for (const char* name : {"_Proc", "_This", "_Method"}) {
       EXPECT_EQ(GetPropA(hwnd, name), nullptr) << name;
@@ -411,7 +418,7 @@ TEST_F(ListBoxControlTest, DestroyedControlLeavesWorkingWindows) {
     CreateAsApplication(control);
   }
   ASSERT_TRUE(IsWindow(list));
-  EXPECT_EQ(GetWindowLongPtrA(parent, GWLP_WNDPROC), parentProc);
+  EXPECT_EQ(GetWindowLongPtrW(parent, GWLP_WNDPROC), parentProc);
   EXPECT_EQ(GetPropA(list, "_This"), nullptr);
   Press(list, PointIn(list, 2));
   Release(list, PointIn(list, 2));
@@ -429,7 +436,7 @@ TEST_F(ListBoxControlTest, WindowsDestroyedBeforeTheControl) {
 
   // The object can make a new list box on another parent.
   parent = MakeParent();
-  parentProc = GetWindowLongPtrA(parent, GWLP_WNDPROC);
+  parentProc = GetWindowLongPtrW(parent, GWLP_WNDPROC);
   ListBoxControl again;
   CreateAsApplication(again);
   Press(list, PointIn(list, 2));
@@ -443,12 +450,12 @@ TEST_F(ListBoxControlTest, RecreatingAfterTheListBoxWasDestroyedGivesBackTheOldP
   CreateAsApplication(control);
   DestroyWindow(list);
   HWND other = MakeParent();
-  const LONG_PTR otherProc = GetWindowLongPtrA(other, GWLP_WNDPROC);
+  const LONG_PTR otherProc = GetWindowLongPtrW(other, GWLP_WNDPROC);
   ASSERT_TRUE(control.Create(other, 0, 0, kListWidth, kListHeight, std::nullopt, kHasStrings));
-  EXPECT_EQ(GetWindowLongPtrA(parent, GWLP_WNDPROC), parentProc);
+  EXPECT_EQ(GetWindowLongPtrW(parent, GWLP_WNDPROC), parentProc);
   EXPECT_EQ(GetPropA(parent, "_This"), nullptr);
   control.Release();
-  EXPECT_EQ(GetWindowLongPtrA(other, GWLP_WNDPROC), otherProc);
+  EXPECT_EQ(GetWindowLongPtrW(other, GWLP_WNDPROC), otherProc);
   DestroyWindow(other);
 }
 
@@ -474,7 +481,7 @@ TEST_F(ListBoxControlTest, SecondControlOnTheSameParentKeepsTheChainFinite) {
       second.Release();
       first.Release();
     }
-    EXPECT_EQ(GetWindowLongPtrA(parent, GWLP_WNDPROC), parentProc);
+    EXPECT_EQ(GetWindowLongPtrW(parent, GWLP_WNDPROC), parentProc);
     EXPECT_EQ(GetPropA(parent, "_Proc"), nullptr);
     DestroyWindow(first.GetWindowHandle());
     DestroyWindow(second.GetWindowHandle());
@@ -984,6 +991,17 @@ class DerivedControl : public ListBoxControl {
     states.push_back({item, state});
     return ListBoxControl::DrawItem(dc, item, width, height, state);
   }
+  void RedrawItem(int item) const override {
+    redrawn.push_back(item);
+    ListBoxControl::RedrawItem(item);
+  }
+  // The lower half of item 5 counts as item 6.
+  int ItemFromPoint(LPARAM lParam) const override {
+    const int item = ListBoxControl::ItemFromPoint(lParam);
+    if (item != 5) return item;
+    const RECT rect = GetItemRect(5);
+    return GET_Y_LPARAM(lParam) >= rect.top + kItemHeight / 2 ? 6 : 5;
+  }
 
   struct Mouse {
     int item;
@@ -992,6 +1010,7 @@ class DerivedControl : public ListBoxControl {
   };
   std::vector<Mouse> mouse;
   std::vector<std::pair<int, int>> states;
+  mutable std::vector<int> redrawn;
   int vetoed = -1;
   bool drawingDcMatched = true;
   LONG replacedHeight = 0;
@@ -1016,6 +1035,15 @@ TEST_F(ListBoxControlTest, DerivedHooksTakeMessagesAndVetoSelections) {
   Release(list, PointIn(list, 4));
   EXPECT_EQ(control.GetSelectedItem(), 4);
   EXPECT_EQ(calls.size(), 1u);
+
+  // The control's own hit tests and repaints go through the derived versions.
+  control.redrawn.clear();
+  Press(list, PointIn(list, 5, 20, 16));
+  Release(list, PointIn(list, 5, 20, 16));
+  EXPECT_EQ(control.GetSelectedItem(), 6);
+  EXPECT_EQ(control.redrawn, (std::vector<int>{4, 6}));
+  ASSERT_EQ(calls.size(), 2u);
+  EXPECT_EQ(calls[1].index, 6);
 
   // The raw hook takes the keys before the list box sees them.
   const LRESULT before = SendMessageA(list, LB_GETCURSEL, 0, 0);
