@@ -207,11 +207,8 @@ int RunBatch(const Options& options, std::span<const std::uint8_t> logo) {
         failures[i] = code.error;
         continue;
       }
-      auto write = [&](std::FILE* out) {
-        return std::fwrite(code.image.data(), 1, code.image.size(), out) == code.image.size();
-      };
       std::string error;
-      if (!WriteFileAtomically(job.path, write, error)) failures[i] = error;
+      if (!WriteFileAtomically(job.path, code.image, error)) failures[i] = error;
     }
   };
   const unsigned cores = std::max(1u, std::thread::hardware_concurrency());

@@ -123,7 +123,7 @@ int Run(const std::vector<std::string>& arguments) {
   auto write = [&](std::FILE* out) { return std::fwrite(image.data(), 1, image.size(), out) == image.size(); };
   if (options.output && *options.output != "-") {
     std::string error;
-    if (!WriteFileAtomically(*options.output, write, error)) {
+    if (!WriteFileAtomically(*options.output, image, error)) {
       std::fprintf(stderr, "qrgen: %s\n", error.c_str());
       return kExitInputOutput;
     }

@@ -518,7 +518,9 @@ TEST_F(QrgenTest, TerminalTypesHoldTheSymbolTwoRowsALine) {
         const bool top = expected(x, 2 * line);
         const bool bottom = 2 * line + 1 < side && expected(x, 2 * line + 1);
         ASSERT_EQ(upper, top != inverted) << x << "," << 2 * line;
-        if (2 * line + 1 < side) ASSERT_EQ(lower, bottom != inverted) << x << "," << 2 * line + 1;
+        if (2 * line + 1 < side) {
+          ASSERT_EQ(lower, bottom != inverted) << x << "," << 2 * line + 1;
+        }
       }
     }
   }
@@ -545,7 +547,9 @@ TEST_F(QrgenTest, TerminalTypesHoldTheSymbolTwoRowsALine) {
     } else {
       ASSERT_EQ(ansi.out.compare(i, 3, "\xE2\x96\x80"), 0);
       ASSERT_EQ(top, expected(x, 2 * line)) << x << "," << 2 * line;
-      if (2 * line + 1 < side) ASSERT_EQ(bottom, expected(x, 2 * line + 1)) << x << "," << 2 * line + 1;
+      if (2 * line + 1 < side) {
+        ASSERT_EQ(bottom, expected(x, 2 * line + 1)) << x << "," << 2 * line + 1;
+      }
       ++x, i += 3;
     }
   }
