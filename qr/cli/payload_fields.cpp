@@ -254,7 +254,9 @@ PayloadResult BuildPayload(const std::string& typeName,
   if (!type) return fail("unknown payload type '" + typeName + "' (known: " + TypeNames() + ")");
   Values values;
   std::map<std::string, bool> given;
-  for (const auto& [name, value] : fields) {
+  for (const auto& givenField : fields) {
+    const std::string& name = givenField.first;
+    const std::string& value = givenField.second;
     const Field* field = nullptr;
     for (const Field& f : type->fields) {
       if (f.name == name) field = &f;
