@@ -145,7 +145,7 @@ std::string Apply(Options& options, Key key, const std::string& name, std::strin
       return "";
     }
     case Key::Type:
-      if (!FindImageType(value)) return "unknown type '" + std::string(value) + "' (see qrgen --help)";
+      if (!FindImageType(value)) return "unknown type '" + std::string(value) + "'";
       options.type = Lower(value);
       return "";
     case Key::Output:
@@ -345,8 +345,9 @@ std::string UsageText() {
       "  -t, --type TYPE      output type (any case); omitted: from the extension\n"
       "                       of -o's file name, else pbm:\n" +
       ImageTypeList() +
-      "  -s, --size N         module size in pixels, 1.." + std::to_string(kMaxScale) +
-      " (default 4; also --scale)\n"
+      "  -s, --size N         module size, 1.." + std::to_string(kMaxScale) +
+      " (default 4; also --scale): pixels, points\n"
+      "                       for eps and ps\n"
       "  -m, --margin N       light border in modules on every side, 0.." + std::to_string(kMaxMargin) +
       " (default 4)\n"
       "  -l, --level L        error correction level L, M (default), Q or H\n"
@@ -359,8 +360,10 @@ std::string UsageText() {
       "      --foreground RRGGBB[AA]  colour of the dark modules (default 000000)\n"
       "      --background RRGGBB[AA]  colour of the light modules (default FFFFFF)\n"
       "  -d, --dpi N          png: resolution written into the file\n"
-      "      --width N        width of an svg or html drawing, 1.." + std::to_string(kMaxDrawingSize) + "\n"
-      "      --height N       height of an svg or html drawing\n"
+      "      --width N        width of an svg or html drawing, 1.." + std::to_string(kMaxDrawingSize) + ";\n"
+      "                       alone, the height follows the symbol\n"
+      "      --height N       height of an svg or html drawing; alone, the width\n"
+      "                       follows the symbol\n"
       "      --circles        txt: dark modules as circles instead of blocks\n";
   if (AnyTypeTakes(kTakesLogo)) {
     text += "      --logo FILE      raster types: a picture set in the middle of the code\n";

@@ -137,7 +137,7 @@ std::string ExpectedPbm(const Bytes& data, int level, int margin, int scale, boo
 
 Bytes ToBytes(const std::string& s) { return Bytes(s.begin(), s.end()); }
 
-TEST_F(QrgenTest, UsageErrorsExitWithTwoAndTheUsage) {
+TEST_F(QrgenTest, UsageErrorsAreOneLineAndExitWithTwo) {
   struct Row {
     std::vector<std::string> arguments;
     std::string message;
@@ -180,7 +180,10 @@ TEST_F(QrgenTest, UsageErrorsExitWithTwoAndTheUsage) {
     const Outcome outcome = Run(row.arguments);
     EXPECT_EQ(outcome.status, 2);
     EXPECT_NE(outcome.err.find("qrgen: " + row.message), std::string::npos) << outcome.err;
-    EXPECT_NE(outcome.err.find("Usage: qrgen"), std::string::npos);
+    // One line, pointing at the help rather than repeating it.
+    EXPECT_EQ(outcome.err.rfind("qrgen: ", 0), 0U) << outcome.err;
+    EXPECT_EQ(std::count(outcome.err.begin(), outcome.err.end(), '\n'), 1) << outcome.err;
+    EXPECT_TRUE(outcome.err.ends_with("; try 'qrgen --help'\n")) << outcome.err;
     EXPECT_EQ(outcome.out, "");
   }
   EXPECT_EQ(Files(), std::vector<std::string>{});
