@@ -332,6 +332,12 @@ ParseResult ParseArguments(const std::vector<std::string>& arguments) {
   return ParseResult{options, ""};
 }
 
+#ifdef _WIN32
+constexpr std::string_view kLogoTypes = "raster types";
+#else
+constexpr std::string_view kLogoTypes = "png (a PNG file)";
+#endif
+
 std::string UsageText() {
   std::string text =
       "Usage: qrgen [options] [TEXT]\n"
@@ -366,7 +372,12 @@ std::string UsageText() {
       "                       follows the symbol\n"
       "      --circles        txt: dark modules as circles instead of blocks\n";
   if (AnyTypeTakes(kTakesLogo)) {
-    text += "      --logo FILE      raster types: a picture set in the middle of the code\n";
+    text +=
+        "      --logo FILE      " + std::string(kLogoTypes) + ": a picture in the middle of the code,\n"
+        "                       scaled down into the largest centred square whose\n"
+        "                       modules cost no Reed-Solomon block more than half of\n"
+        "                       the codewords it can correct; exit 1 when even a\n"
+        "                       3 x 3 square costs more (choose a higher -l)\n";
   }
   text +=
       "      --payload TYPE   encode a payload made from --field values (TYPE help:\n"

@@ -172,7 +172,7 @@ TEST_F(QrgenTest, UsageErrorsAreOneLineAndExitWithTwo) {
       {{"-o", "", "x"}, "invalid value '' for -o"},
       {{"--circles", "x"}, "--circles needs the types txt (type pbm)"},
       {{"--width", "10", "-t", "eps", "x"}, "--width and --height need the types svg, html (type eps)"},
-      {{"-t", "svg", "--logo", "logo.png", "x"}, "--logo is not available in this build"},
+      {{"-t", "svg", "--logo", "logo.png", "x"}, "--logo needs the types png (type svg)"},
       {{"-t", "svg", "--height", "0", "x"}, "invalid value '0' for --height"},
   };
   for (const Row& row : rows) {
