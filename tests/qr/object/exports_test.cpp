@@ -161,7 +161,7 @@ TEST(ExportVector, EpsDocument) {
             "gsave\n"
             "<< /ImageType 1\n"
             "/Width 3 /Height 2\n"
-            "/ImageMatrix [1 0 0 1 0 0]\n"
+            "/ImageMatrix [1 0 0 -1 0 2]\n"
             "/BitsPerComponent 8\n"
             "/Decode [0 1 0 1 0 1]\n"
             "/DataSource currentfile /ASCIIHexDecode filter\n"
