@@ -17,8 +17,9 @@ bool IsAnsiLeadByte(std::uint8_t byte);
 // platform's replacement character.
 std::string AnsiToUtf8(std::string_view ansi);
 
-// The UTF-8 text in the ANSI code page; nothing when the code page has no
-// character for part of it.
-std::optional<std::string> AnsiFromUtf8(std::string_view utf8);
+// The UTF-8 text in the ANSI code page, or in codePage when it is not 0;
+// nothing when the code page has no character for part of it. Outside
+// Windows the text stays UTF-8.
+std::optional<std::string> AnsiFromUtf8(std::string_view utf8, unsigned codePage = 0);
 
 }  // namespace varnelo::qr

@@ -8,6 +8,8 @@ bool IsAnsiLeadByte(std::uint8_t) { return false; }
 
 std::string AnsiToUtf8(std::string_view ansi) { return std::string(ansi); }
 
-std::optional<std::string> AnsiFromUtf8(std::string_view utf8) { return std::string(utf8); }
+std::optional<std::string> AnsiFromUtf8(std::string_view utf8, unsigned) {
+  return std::string(utf8);
+}
 
 }  // namespace varnelo::qr

@@ -39,10 +39,11 @@ std::string AnsiToUtf8(std::string_view ansi) {
   return out;
 }
 
-std::optional<std::string> AnsiFromUtf8(std::string_view utf8) {
+std::optional<std::string> AnsiFromUtf8(std::string_view utf8, unsigned codePage) {
   if (utf8.empty()) return std::string();
-  // A UTF-8 ANSI code page takes no conversion flags: the text is its own.
-  if (GetACP() == CP_UTF8) {
+  const UINT target = codePage != 0 ? codePage : CP_ACP;
+  // A UTF-8 code page takes no conversion flags: the text is its own.
+  if ((codePage != 0 ? codePage : GetACP()) == CP_UTF8) {
     if (Widen(CP_UTF8, MB_ERR_INVALID_CHARS, utf8).empty()) return std::nullopt;
     return std::string(utf8);
   }
@@ -50,11 +51,11 @@ std::optional<std::string> AnsiFromUtf8(std::string_view utf8) {
   if (wide.empty()) return std::nullopt;
   const int wideLength = static_cast<int>(wide.size());
   BOOL lossy = FALSE;
-  const int length = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide.data(), wideLength,
+  const int length = WideCharToMultiByte(target, WC_NO_BEST_FIT_CHARS, wide.data(), wideLength,
                                          nullptr, 0, nullptr, &lossy);
   if (length <= 0 || lossy) return std::nullopt;
   std::string out(static_cast<std::size_t>(length), '\0');
-  if (WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide.data(), wideLength, out.data(),
+  if (WideCharToMultiByte(target, WC_NO_BEST_FIT_CHARS, wide.data(), wideLength, out.data(),
                           length, nullptr, &lossy) != length ||
       lossy) {
     return std::nullopt;
