@@ -59,10 +59,12 @@ struct DateTimeParts {
 std::optional<DateTimeParts> SplitDateTime(DateTime value);
 
 // Expands the date pictures (d dd ddd dddd, M MM MMM MMMM, y yy yyyy, g gg)
-// and time pictures (h hh H HH, m mm, s ss, t tt) of picture with the
-// Gregorian calendar and English names; text in single quotes is copied
-// without the quotes ('' is one quote), every other character as it is.
-// Empty for a value SplitDateTime refuses.
+// and time pictures (h hh H HH, m mm, s ss, t tt) of picture: numbers are the
+// Gregorian calendar's in ASCII digits, whatever calendar the user's locale
+// prefers; names of months and days, the designators and the era are the
+// user's locale's on Windows (in the ANSI code page) and English elsewhere.
+// Text in single quotes is copied without the quotes ('' is one quote),
+// every other character as it is. Empty for a value SplitDateTime refuses.
 TextBytes FormatDateTime(DateTime value, std::string_view picture);
 
 // "mailto:" and the address percent-encoded; several recipients may be

@@ -22,4 +22,11 @@ std::string AnsiToUtf8(std::string_view ansi);
 // Windows the text stays UTF-8.
 std::optional<std::string> AnsiFromUtf8(std::string_view utf8, unsigned codePage = 0);
 
+// The names the user's locale gives the Gregorian calendar, in the ANSI code
+// page: index is the month 1..12, the day of the week 0..6 (0 Sunday) or the
+// designator 0 (before noon) or 1 (after). Nothing where the platform has no
+// locale names (outside Windows) or cannot give this one.
+enum class DateName { Month, MonthAbbreviation, Day, DayAbbreviation, Designator, Era };
+std::optional<std::string> LocaleDateName(DateName kind, int index);
+
 }  // namespace varnelo::qr

@@ -12,4 +12,6 @@ std::optional<std::string> AnsiFromUtf8(std::string_view utf8, unsigned) {
   return std::string(utf8);
 }
 
+std::optional<std::string> LocaleDateName(DateName, int) { return std::nullopt; }
+
 }  // namespace varnelo::qr

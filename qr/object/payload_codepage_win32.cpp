@@ -63,4 +63,47 @@ std::optional<std::string> AnsiFromUtf8(std::string_view utf8, unsigned codePage
   return out;
 }
 
+std::optional<std::string> LocaleDateName(DateName kind, int index) {
+  wchar_t name[96] = {};
+  int length = 0;
+  switch (kind) {
+    case DateName::Month:
+    case DateName::MonthAbbreviation: {
+      if (index < 1 || index > 12) return std::nullopt;
+      const LCTYPE first =
+          kind == DateName::Month ? LOCALE_SMONTHNAME1 : LOCALE_SABBREVMONTHNAME1;
+      length = GetLocaleInfoW(LOCALE_USER_DEFAULT, first + static_cast<LCTYPE>(index - 1), name,
+                              ARRAYSIZE(name));
+      break;
+    }
+    case DateName::Day:
+    case DateName::DayAbbreviation: {
+      if (index < 0 || index > 6) return std::nullopt;
+      // The locale's days start with Monday.
+      const LCTYPE first = kind == DateName::Day ? LOCALE_SDAYNAME1 : LOCALE_SABBREVDAYNAME1;
+      length = GetLocaleInfoW(LOCALE_USER_DEFAULT, first + static_cast<LCTYPE>((index + 6) % 7),
+                              name, ARRAYSIZE(name));
+      break;
+    }
+    case DateName::Designator:
+      length = GetLocaleInfoW(LOCALE_USER_DEFAULT, index == 0 ? LOCALE_S1159 : LOCALE_S2359, name,
+                              ARRAYSIZE(name));
+      break;
+    case DateName::Era:
+      length = GetCalendarInfoW(LOCALE_USER_DEFAULT, CAL_GREGORIAN, CAL_SERASTRING, name,
+                                ARRAYSIZE(name), nullptr);
+      break;
+  }
+  if (length <= 0) return std::nullopt;
+  const int units = static_cast<int>(wcsnlen(name, ARRAYSIZE(name)));
+  if (units == 0) return std::string();
+  const int bytes = WideCharToMultiByte(CP_ACP, 0, name, units, nullptr, 0, nullptr, nullptr);
+  if (bytes <= 0) return std::nullopt;
+  std::string out(static_cast<std::size_t>(bytes), '\0');
+  if (WideCharToMultiByte(CP_ACP, 0, name, units, out.data(), bytes, nullptr, nullptr) != bytes) {
+    return std::nullopt;
+  }
+  return out;
+}
+
 }  // namespace varnelo::qr
