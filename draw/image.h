@@ -74,7 +74,8 @@ class Image : public DrawObject {
   bool SetPalette(const Palette& palette);
   bool GetThumbnail(int width, int height, Image& target) const;
   int GetFrameCount(const GuidText& dimensionId) const;
-  // The frame dimension IDs in `ids`; returns their count (0 when unknown).
+  // The frame dimension IDs in `ids`; returns their count (0, with `ids`
+  // empty, when either library call fails).
   int GetFrameDimensionsList(std::vector<GuidText>& ids) const;
   bool SelectActiveFrame(const GuidText& dimensionId, int index);
   bool RotateFlip(int rotateFlipType);

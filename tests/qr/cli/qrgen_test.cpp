@@ -649,7 +649,7 @@ TEST_F(QrgenTest, PayloadsFromFields) {
       {{"event", "summary=Launch", "start=2024-02-03T14:05:09", "end=2024-02-03T15:00:00"},
        "BEGIN:VEVENT\nSUMMARY:Launch\nDTSTART:20240203T140509\nDTEND:20240203T150000\nEND:VEVENT"},
       {{"vcard", "family=Doe", "given=Jane", "birthday=1990-07-15"},
-       "BEGIN:VCARD\nVERSION:3.0\nN:Doe;Jane;;\nBDAY;value=date:1990-07-15\nEND:VCARD"},
+       "BEGIN:VCARD\nVERSION:3.0\nN:Doe;Jane;;\nFN:Jane Doe\nBDAY;value=date:1990-07-15\nEND:VCARD"},
       {{"mecard", "name1=Doe", "name2=Jane", "birthday=1990-07-15"}, "MECARD:N:Doe,Jane;BDAY:19900715;;"},
       {{"app-store", "id=-12"}, "itms://itunes.apple.com/app/id-12"},
   };

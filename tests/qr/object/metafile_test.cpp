@@ -107,6 +107,11 @@ TEST(MetafileExport, EmfPlaysBackWithItsWiderBackground) {
   EXPECT_EQ(header.rclBounds.top, 0);
   EXPECT_EQ(header.rclBounds.right, symbol.width);
   EXPECT_EQ(header.rclBounds.bottom, symbol.height);
+  // The frame is the W x H drawing at 96 DPI in 0.01 mm, whatever the screen.
+  EXPECT_EQ(header.rclFrame.left, 0);
+  EXPECT_EQ(header.rclFrame.top, 0);
+  EXPECT_EQ(header.rclFrame.right, MulDiv(symbol.width, 2540, 96));
+  EXPECT_EQ(header.rclFrame.bottom, MulDiv(symbol.height, 2540, 96));
 
   ASSERT_GT(header.nDescription, 0u);
   ASSERT_LE(header.offDescription + header.nDescription * 2, bits.size());

@@ -153,8 +153,11 @@ TEST(EncodeToImageBytes, SpecklesAroundTheCodeOnly) {
   int lightOutside = 0, changedInside = 0;
   for (int y = 0; y < 300; ++y)
     for (int x = 0; x < 400; ++x) {
-      const bool deepInside = x >= 99 + 8 && x < 299 - 8 && y >= 49 + 8 && y < 249 - 8;
-      if (deepInside) changedInside += plain.At(x, y) != speckled.At(x, y);
+      // The symbol without its one-module margin: 51 modules stretched to 200
+      // pixels put the first symbol module at pixel 4 and the margin after
+      // the last one at pixel 196.
+      const bool symbol = x >= 99 + 4 && x < 99 + 196 && y >= 49 + 4 && y < 49 + 196;
+      if (symbol) changedInside += plain.At(x, y) != speckled.At(x, y);
       const bool outside = x < 99 || x >= 299 || y < 49 || y >= 249;
       if (outside) lightOutside += speckled.At(x, y) == 0xF0FFF0;
     }

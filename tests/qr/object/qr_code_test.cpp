@@ -262,20 +262,20 @@ TEST(QrCode, ReleaseEmptiesTheObject) {
 
 LRESULT CALLBACK SwallowEverything(HWND, UINT, WPARAM, LPARAM) { return 0; }
 
-TEST(QrCode, DetachFromWindowGivesBackTheWindowProcedure) {
+TEST(QrCode, DetachFromWindowLeavesWindowsItDidNotBindAlone) {
   QrCode code;
   EXPECT_FALSE(code.DetachFromWindow(nullptr));
   HWND window = CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
   ASSERT_NE(window, nullptr);
-  // A window subclassed the way the binding does it.
+  // A window subclassed the way the binding does it, but not by this object.
   const LONG_PTR own = GetWindowLongPtrA(window, GWLP_WNDPROC);
   SetWindowLongPtrA(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&SwallowEverything));
   SetPropA(window, "PRKIXQOCCV4YSX3JPH7G", reinterpret_cast<HANDLE>(own));
   EXPECT_FALSE(code.IsAttached(window));
   EXPECT_TRUE(code.DetachFromWindow(window));
-  EXPECT_EQ(GetWindowLongPtrA(window, GWLP_WNDPROC), own);
-  // Not this object's window: its properties stay.
+  EXPECT_EQ(GetWindowLongPtrA(window, GWLP_WNDPROC), reinterpret_cast<LONG_PTR>(&SwallowEverything));
   EXPECT_NE(GetPropA(window, "PRKIXQOCCV4YSX3JPH7G"), nullptr);
+  SetWindowLongPtrA(window, GWLP_WNDPROC, own);
   RemovePropA(window, "PRKIXQOCCV4YSX3JPH7G");
   DestroyWindow(window);
   EXPECT_FALSE(code.DetachFromWindow(window));  // no longer a window
