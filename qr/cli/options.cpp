@@ -388,8 +388,8 @@ std::string UsageText() {
       "  -h, --help           show this text\n"
       "  -V, --version        show the program's version\n"
       "\n"
-      "Exit status: 0 success; 1 the data does not fit; 2 usage error;\n"
-      "3 the input could not be read or the output not written;\n"
+      "Exit status: 0 success; 1 the data does not fit, or no logo fits;\n"
+      "2 usage error; 3 the input could not be read or the output not written;\n"
       "4 --batch: some lines failed (the others were written).\n";
   return text;
 }
