@@ -3,6 +3,11 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
+#include <cstdlib>
+#include <random>
+#include <tuple>
+#include <utility>
 #include <cstdio>
 #include <string>
 
@@ -46,28 +51,125 @@ SymbolView ColouredView(const ImageRequest& request) {
   return MakeSymbolView(request.encoder, ToRgb(DarkColour(request.options)), ToRgb(LightColour(request.options)));
 }
 
+// The side of a drawing: --width/--height as given; one of them alone: the
+// other follows the symbol's proportions; neither: -s units a module.
+std::pair<int, int> DrawingSize(const Options& options, const SymbolView& symbol) {
+  const double aspect = static_cast<double>(symbol.height) / symbol.width;
+  const auto rounded = [](double value) { return std::max(1, static_cast<int>(value + 0.5)); };
+  if (options.width && options.height) return {*options.width, *options.height};
+  if (options.width) return {*options.width, rounded(*options.width * aspect)};
+  if (options.height) return {rounded(*options.height / aspect), *options.height};
+  return {symbol.width * options.scale, symbol.height * options.scale};
+}
+
+// Replaces the first `from` in `text` by `to`; false when it is not there.
+bool ReplaceOnce(std::string& text, std::string_view from, std::string_view to) {
+  const std::size_t at = text.find(from);
+  if (at == std::string::npos) return false;
+  text.replace(at, from.size(), to);
+  return true;
+}
+
+// A 64-bit FNV-1a hash.
+std::uint64_t Fnv1a(std::string_view bytes, std::uint64_t hash = 0xCBF29CE484222325ULL) {
+  for (const char c : bytes) {
+    hash ^= static_cast<unsigned char>(c);
+    hash *= 0x100000001B3ULL;
+  }
+  return hash;
+}
+
+// The time a reproducible stamp carries: SOURCE_DATE_EPOCH (seconds since
+// 1970, UTC) when it is set to a valid value, else 1970-01-01 00:00:00.
+StampTime ReproducibleStampTime() {
+  long long seconds = 0;
+  if (const char* epoch = std::getenv("SOURCE_DATE_EPOCH")) {
+    const std::string_view text(epoch);
+    long long value = 0;
+    const auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    // Up to the year 9999: the days below stay within a civil calendar.
+    if (!text.empty() && ec == std::errc() && ptr == text.data() + text.size() && value >= 0 &&
+        value < 253402300800LL) {
+      seconds = value;
+    }
+  }
+  // Days since 1970-01-01 to a civil date (proleptic Gregorian).
+  long long days = seconds / 86400;
+  const long long rest = seconds % 86400;
+  days += 719468;
+  const long long era = days / 146097;
+  const long long dayOfEra = days - era * 146097;
+  const long long yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
+  const long long dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
+  const long long monthIndex = (5 * dayOfYear + 2) / 153;
+  const int day = static_cast<int>(dayOfYear - (153 * monthIndex + 2) / 5 + 1);
+  const int month = static_cast<int>(monthIndex < 10 ? monthIndex + 3 : monthIndex - 9);
+  const int year = static_cast<int>(yearOfEra + era * 400 + (month <= 2 ? 1 : 0));
+  return StampTime{year, month, day, static_cast<int>(rest / 3600), static_cast<int>(rest / 60 % 60),
+                   static_cast<int>(rest % 60)};
+}
+
+// The PostScript document carries a stamp line that the library fills with
+// the clock and random characters. qrgen writes the same bytes for the same
+// input: the characters come from a hash of the rest of the document (the
+// symbol, its colours and size), the time from ReproducibleStampTime.
+bool MakeStampReproducible(std::string& document) {
+  constexpr std::string_view kStampStart = "\n%!PSQRCD";
+  const std::size_t start = document.find(kStampStart);
+  if (start == std::string::npos) return false;
+  const std::size_t end = document.find('\n', start + 1);
+  if (end == std::string::npos) return false;
+  const std::uint64_t hash =
+      Fnv1a(std::string_view(document).substr(end), Fnv1a(std::string_view(document).substr(0, start)));
+  std::seed_seq seed{static_cast<std::uint32_t>(hash), static_cast<std::uint32_t>(hash >> 32)};
+  std::mt19937 random(seed);
+  const TextBytes stamp = MakeStampId("PS", "QRCD", ReproducibleStampTime(), random);
+  document.replace(start + 3, end - (start + 3), stamp);
+  return true;
+}
+
+// SVG at the drawing size; EPS and PS at -s points a module, the library's
+// one unit a module scaled by the command line.
 template <VectorFormat format>
 std::optional<ByteBuffer> MakeVector(const ImageRequest& request, std::string& error) {
-  ByteBuffer bytes = ExportVector(ColouredView(request), static_cast<std::int16_t>(format),
-                                  request.options.width, request.options.height);
+  const SymbolView symbol = ColouredView(request);
+  const Options& options = request.options;
+  std::optional<int> width, height;
+  if constexpr (format == VectorFormat::Svg) std::tie(width, height) = DrawingSize(options, symbol);
+  const ByteBuffer bytes = ExportVector(symbol, static_cast<std::int16_t>(format), width, height);
   if (bytes.empty()) {
     error = "the document could not be made";
     return std::nullopt;
   }
-  return bytes;
+  if constexpr (format == VectorFormat::Svg) {
+    return bytes;
+  } else {
+    std::string document(bytes.begin(), bytes.end());
+    const std::string w = std::to_string(symbol.width), h = std::to_string(symbol.height);
+    const std::string scale = std::to_string(options.scale);
+    const std::string sw = std::to_string(static_cast<long long>(symbol.width) * options.scale);
+    const std::string sh = std::to_string(static_cast<long long>(symbol.height) * options.scale);
+    bool done = false;
+    if constexpr (format == VectorFormat::Eps) {
+      done = ReplaceOnce(document, "%%BoundingBox: 0 0 " + w + " " + h + "\n",
+                         "%%BoundingBox: 0 0 " + sw + " " + sh + "\n") &&
+             ReplaceOnce(document, "\ngsave\n", "\ngsave\n" + scale + " " + scale + " scale\n");
+    } else {
+      done = ReplaceOnce(document, "\n" + w + " " + h + " scale\n", "\n" + sw + " " + sh + " scale\n") &&
+             MakeStampReproducible(document);
+    }
+    if (!done) {
+      error = "the document could not be sized";
+      return std::nullopt;
+    }
+    return ByteBuffer(document.begin(), document.end());
+  }
 }
 
-// The HTML fragment; without --width/--height it is as large as the raster
-// image would be at --scale.
+// The HTML fragment, sized as an SVG drawing.
 std::optional<ByteBuffer> MakeHtml(const ImageRequest& request, std::string&) {
   const SymbolView symbol = ColouredView(request);
-  // One size given: the other follows the symbol's proportions.
-  const Options& options = request.options;
-  const double aspect = static_cast<double>(symbol.height) / symbol.width;
-  const int width = options.width.value_or(options.height ? static_cast<int>(*options.height / aspect)
-                                                          : symbol.width * options.scale);
-  const int height = options.height.value_or(options.width ? static_cast<int>(*options.width * aspect)
-                                                           : symbol.height * options.scale);
+  const auto [width, height] = DrawingSize(request.options, symbol);
   const TextBytes html = ExportHtml(symbol, width, height);
   return ByteBuffer(html.begin(), html.end());
 }
@@ -170,11 +272,11 @@ std::optional<ByteBuffer> MakeText(const ImageRequest& request, std::string&) {
 
 constexpr std::array kPortableTypes = {
     ImageType{"pbm", "binary portable bitmap (P4), -s pixels a module", MakePbm, 0, "pbm"},
-    ImageType{"svg", "SVG drawing (--width/--height size it)", MakeVector<VectorFormat::Svg>,
+    ImageType{"svg", "SVG drawing, -s pixels a module (or --width/--height)", MakeVector<VectorFormat::Svg>,
               kTakesSize | kTakesColour, "svg"},
-    ImageType{"eps", "Encapsulated PostScript", MakeVector<VectorFormat::Eps>, kTakesColour, "eps"},
-    ImageType{"ps", "PostScript", MakeVector<VectorFormat::PostScript>, kTakesColour, "ps"},
-    ImageType{"html", "HTML fragment (--width/--height in pixels)", MakeHtml, kTakesSize | kTakesColour,
+    ImageType{"eps", "Encapsulated PostScript, -s points a module", MakeVector<VectorFormat::Eps>, kTakesColour, "eps"},
+    ImageType{"ps", "PostScript, -s points a module", MakeVector<VectorFormat::PostScript>, kTakesColour, "ps"},
+    ImageType{"html", "HTML fragment, -s pixels a module (or --width/--height)", MakeHtml, kTakesSize | kTakesColour,
               "html htm"},
     ImageType{"txt", "character art, one character a module (--circles)", MakeTextArt, kTakesCircles, "txt"},
     ImageType{"utf8", "terminal: half blocks, two module rows a line (light terminals)",

@@ -23,6 +23,8 @@ struct ImageRequest {
   std::span<const std::uint8_t> message;   // the bytes encoded, for types that encode again
   const Options& options;
   std::span<const std::uint8_t> logo;      // bytes of --logo, empty when none
+  int logoSide = 0;                        // modules a side of the logo's centred square
+  int logoStart = 0;                       // its first row and column in the symbol
 };
 
 // The colours of a request: --foreground/--background or black on white.

@@ -4,7 +4,9 @@
 // --logo picture in the middle.
 #include <windows.h>
 
+#include <algorithm>
 #include <array>
+#include <cstdlib>
 
 #include "qr/cli/image_writers.h"
 #include "qr/object/exports.h"
@@ -20,13 +22,35 @@ RgbColor ToRgb(const Colour& c) {
   return static_cast<RgbColor>(c.red) | static_cast<RgbColor>(c.green) << 8 | static_cast<RgbColor>(c.blue) << 16;
 }
 
-template <int format>
-std::optional<ByteBuffer> MakeRaster(const ImageRequest& request, std::string& error) {
-  const Options& options = request.options;
-  if (!request.logo.empty() && ConvertImageBytes(request.logo, kBmpEncoder).empty()) {
+// The logo as BMP bytes fitted into the room the level affords, less a
+// module on every side (never enlarged): the QR object pastes it at its own
+// size in the middle of the image.
+std::optional<ByteBuffer> FittedLogo(const ImageRequest& request, std::string& error) {
+  ByteBuffer bmp = ConvertImageBytes(request.logo, kBmpEncoder);
+  const std::optional<BmpHeader> header = ReadBmpHeader(bmp);
+  if (bmp.empty() || !header) {
     error = "the logo is no image the platform can read";
     return std::nullopt;
   }
+  const int box = (request.logoSide - 2) * request.options.scale;
+  const int width = header->width, height = std::abs(header->height);
+  if (width <= box && height <= box) return bmp;
+  const double fit = std::min(static_cast<double>(box) / width, static_cast<double>(box) / height);
+  ByteBuffer scaled = ScaleImageBytes(bmp, std::clamp(static_cast<int>(width * fit + 0.5), 1, box),
+                                      std::clamp(static_cast<int>(height * fit + 0.5), 1, box));
+  if (scaled.empty()) {
+    error = "the logo could not be scaled";
+    return std::nullopt;
+  }
+  return scaled;
+}
+
+template <int format>
+std::optional<ByteBuffer> MakeRaster(const ImageRequest& request, std::string& error) {
+  const Options& options = request.options;
+  QrCode code;  // starts the graphics library the logo's conversion needs
+  std::optional<ByteBuffer> logo;
+  if (!request.logo.empty() && !(logo = FittedLogo(request, error))) return std::nullopt;
   GenerateOptions generate{
       .inputFlags = 1,  // the message bytes exactly as given
       .version = options.version,
@@ -42,8 +66,7 @@ std::optional<ByteBuffer> MakeRaster(const ImageRequest& request, std::string& e
       .marginRight = options.margin,
       .allowKanji = options.allowKanji,
   };
-  if (!request.logo.empty()) generate.logo = ByteBuffer(request.logo.begin(), request.logo.end());
-  QrCode code;
+  if (logo) generate.logo = std::move(*logo);
   if (!code.GenerateFromBytes(request.message, generate)) {
     error = "the QR object could not make the image";
     return std::nullopt;

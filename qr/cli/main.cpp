@@ -34,8 +34,9 @@ constexpr std::size_t kMaxLogoBytes = std::size_t{64} << 20;
 #define VARNELO_VERSION "unknown"
 #endif
 
+// One line naming the problem and where the usage is; not the whole usage.
 int UsageError(const std::string& message) {
-  std::fprintf(stderr, "qrgen: %s\n\n%s", message.c_str(), UsageText().c_str());
+  std::fprintf(stderr, "qrgen: %s; try 'qrgen --help'\n", message.c_str());
   return kExitUsage;
 }
 

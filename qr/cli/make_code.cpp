@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "qr/cli/logo_room.h"
+
 namespace varnelo::qr::cli {
 namespace {
 
@@ -63,7 +65,24 @@ CodeResult MakeCode(QrEncoder& encoder, const Options& options, const ImageType&
     }
     return result;
   }
-  std::optional<ByteBuffer> image = type.make(ImageRequest{encoder, message, options, logo}, result.error);
+  ImageRequest request{encoder, message, options, logo};
+  if (!logo.empty()) {
+    // The logo takes only the room the symbol's error correction can spare.
+    const int version = (encoder.Matrix().size - 17) / 4;
+    const LogoRoom room = LargestLogoRoom(version, options.level);
+    if (room.side < kMinLogoModules) {
+      result.status = CodeStatus::DoesNotFit;
+      result.error = std::string("no room for the logo: at version ") + std::to_string(version) + "-" +
+                     kLevelLetters[options.level] + " a logo of " + std::to_string(kMinLogoModules) + " x " +
+                     std::to_string(kMinLogoModules) +
+                     " modules would destroy more codewords of a block than its error correction can "
+                     "spare; choose a higher level (-l H) or a larger version (-v)";
+      return result;
+    }
+    request.logoSide = room.side;
+    request.logoStart = room.start;
+  }
+  std::optional<ByteBuffer> image = type.make(request, result.error);
   if (!image) return result;
   result.status = CodeStatus::Ok;
   result.image = std::move(*image);

@@ -145,7 +145,7 @@ std::string Apply(Options& options, Key key, const std::string& name, std::strin
       return "";
     }
     case Key::Type:
-      if (!FindImageType(value)) return "unknown type '" + std::string(value) + "' (see qrgen --help)";
+      if (!FindImageType(value)) return "unknown type '" + std::string(value) + "'";
       options.type = Lower(value);
       return "";
     case Key::Output:
@@ -332,6 +332,12 @@ ParseResult ParseArguments(const std::vector<std::string>& arguments) {
   return ParseResult{options, ""};
 }
 
+#ifdef _WIN32
+constexpr std::string_view kLogoTypes = "raster types";
+#else
+constexpr std::string_view kLogoTypes = "png (a PNG file)";
+#endif
+
 std::string UsageText() {
   std::string text =
       "Usage: qrgen [options] [TEXT]\n"
@@ -345,8 +351,9 @@ std::string UsageText() {
       "  -t, --type TYPE      output type (any case); omitted: from the extension\n"
       "                       of -o's file name, else pbm:\n" +
       ImageTypeList() +
-      "  -s, --size N         module size in pixels, 1.." + std::to_string(kMaxScale) +
-      " (default 4; also --scale)\n"
+      "  -s, --size N         module size, 1.." + std::to_string(kMaxScale) +
+      " (default 4; also --scale): pixels, points\n"
+      "                       for eps and ps\n"
       "  -m, --margin N       light border in modules on every side, 0.." + std::to_string(kMaxMargin) +
       " (default 4)\n"
       "  -l, --level L        error correction level L, M (default), Q or H\n"
@@ -359,11 +366,18 @@ std::string UsageText() {
       "      --foreground RRGGBB[AA]  colour of the dark modules (default 000000)\n"
       "      --background RRGGBB[AA]  colour of the light modules (default FFFFFF)\n"
       "  -d, --dpi N          png: resolution written into the file\n"
-      "      --width N        width of an svg or html drawing, 1.." + std::to_string(kMaxDrawingSize) + "\n"
-      "      --height N       height of an svg or html drawing\n"
+      "      --width N        width of an svg or html drawing, 1.." + std::to_string(kMaxDrawingSize) + ";\n"
+      "                       alone, the height follows the symbol\n"
+      "      --height N       height of an svg or html drawing; alone, the width\n"
+      "                       follows the symbol\n"
       "      --circles        txt: dark modules as circles instead of blocks\n";
   if (AnyTypeTakes(kTakesLogo)) {
-    text += "      --logo FILE      raster types: a picture set in the middle of the code\n";
+    text +=
+        "      --logo FILE      " + std::string(kLogoTypes) + ": a picture in the middle of the code,\n"
+        "                       scaled down into the largest centred square whose\n"
+        "                       modules cost no Reed-Solomon block more than half of\n"
+        "                       the codewords it can correct; exit 1 when even a\n"
+        "                       3 x 3 square costs more (choose a higher -l)\n";
   }
   text +=
       "      --payload TYPE   encode a payload made from --field values (TYPE help:\n"
@@ -374,8 +388,8 @@ std::string UsageText() {
       "  -h, --help           show this text\n"
       "  -V, --version        show the program's version\n"
       "\n"
-      "Exit status: 0 success; 1 the data does not fit; 2 usage error;\n"
-      "3 the input could not be read or the output not written;\n"
+      "Exit status: 0 success; 1 the data does not fit, or no logo fits;\n"
+      "2 usage error; 3 the input could not be read or the output not written;\n"
       "4 --batch: some lines failed (the others were written).\n";
   return text;
 }

@@ -137,7 +137,7 @@ std::string ExpectedPbm(const Bytes& data, int level, int margin, int scale, boo
 
 Bytes ToBytes(const std::string& s) { return Bytes(s.begin(), s.end()); }
 
-TEST_F(QrgenTest, UsageErrorsExitWithTwoAndTheUsage) {
+TEST_F(QrgenTest, UsageErrorsAreOneLineAndExitWithTwo) {
   struct Row {
     std::vector<std::string> arguments;
     std::string message;
@@ -172,7 +172,7 @@ TEST_F(QrgenTest, UsageErrorsExitWithTwoAndTheUsage) {
       {{"-o", "", "x"}, "invalid value '' for -o"},
       {{"--circles", "x"}, "--circles needs the types txt (type pbm)"},
       {{"--width", "10", "-t", "eps", "x"}, "--width and --height need the types svg, html (type eps)"},
-      {{"-t", "svg", "--logo", "logo.png", "x"}, "--logo is not available in this build"},
+      {{"-t", "svg", "--logo", "logo.png", "x"}, "--logo needs the types png (type svg)"},
       {{"-t", "svg", "--height", "0", "x"}, "invalid value '0' for --height"},
   };
   for (const Row& row : rows) {
@@ -180,7 +180,10 @@ TEST_F(QrgenTest, UsageErrorsExitWithTwoAndTheUsage) {
     const Outcome outcome = Run(row.arguments);
     EXPECT_EQ(outcome.status, 2);
     EXPECT_NE(outcome.err.find("qrgen: " + row.message), std::string::npos) << outcome.err;
-    EXPECT_NE(outcome.err.find("Usage: qrgen"), std::string::npos);
+    // One line, pointing at the help rather than repeating it.
+    EXPECT_EQ(outcome.err.rfind("qrgen: ", 0), 0U) << outcome.err;
+    EXPECT_EQ(std::count(outcome.err.begin(), outcome.err.end(), '\n'), 1) << outcome.err;
+    EXPECT_TRUE(outcome.err.ends_with("; try 'qrgen --help'\n")) << outcome.err;
     EXPECT_EQ(outcome.out, "");
   }
   EXPECT_EQ(Files(), std::vector<std::string>{});
@@ -332,6 +335,63 @@ TEST_F(QrgenTest, VectorDocumentsRenderToCodesThatDecode) {
     ASSERT_EQ(std::system(decode.c_str()), 0);
     EXPECT_EQ(ReadFile(dir_ / "decoded.txt"), "HELLO VECTOR\n");
   }
+}
+
+// -s is the module size of every type (pixels for svg and html, points for
+// eps and ps) unless --width/--height are given; one of them alone keeps the
+// code square; the margin follows -m. "x" is version 1: 21 modules.
+TEST_F(QrgenTest, DrawingSizesFollowTheModuleSize) {
+  struct Row {
+    std::vector<std::string> arguments;
+    std::string expected;  // in the document
+  };
+  const std::vector<Row> rows = {
+      {{"-t", "svg"}, "width=\"116\" height=\"116\""},
+      {{"-t", "svg", "-s", "10", "-m", "2"}, "width=\"250\" height=\"250\""},
+      {{"-t", "svg", "--width", "300"}, "width=\"300\" height=\"300\""},
+      {{"-t", "svg", "--height", "90"}, "width=\"90\" height=\"90\""},
+      {{"-t", "svg", "--width", "300", "--height", "200"}, "width=\"300\" height=\"200\""},
+      {{"-t", "html", "-s", "3"}, "width:87px;height:87px;"},
+      {{"-t", "html", "--height", "120"}, "width:120px;height:120px;"},
+      {{"-t", "eps", "-s", "5", "-m", "0"}, "%%BoundingBox: 0 0 105 105\n"},
+      {{"-t", "eps"}, "%%BoundingBox: 0 0 116 116\n"},
+      {{"-t", "ps", "-s", "2"}, "\n58 58 scale\n"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.expected);
+    std::vector<std::string> arguments = row.arguments;
+    arguments.push_back("x");
+    const Outcome outcome = Run(arguments);
+    ASSERT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_NE(outcome.out.find(row.expected), std::string::npos) << outcome.out.substr(0, 300);
+  }
+}
+
+// The same input and options give the same bytes in every type; the
+// PostScript stamp takes its time from SOURCE_DATE_EPOCH when that is set.
+TEST_F(QrgenTest, OutputIsReproducible) {
+  for (const char* type : {"ps", "eps", "svg", "html", "png", "pbm"}) {
+    SCOPED_TRACE(type);
+    const Outcome first = Run({"-t", type, "SAME BYTES"});
+    ASSERT_EQ(first.status, 0) << first.err;
+    EXPECT_EQ(Run({"-t", type, "SAME BYTES"}).out, first.out);
+  }
+  const auto stampLine = [](const std::string& ps) {
+    const std::size_t start = ps.find("%!PSQRCD");
+    return start == std::string::npos ? std::string() : ps.substr(start, ps.find('\n', start) - start);
+  };
+  const Outcome unset = Run({"-t", "ps", "STAMP"});
+  EXPECT_EQ(stampLine(unset.out).substr(0, 20), "%!PSQRCD700101000000");
+  ASSERT_EQ(setenv("SOURCE_DATE_EPOCH", "1700000000", 1), 0);  // 2023-11-14 22:13:20 UTC
+  const Outcome dated = Run({"-t", "ps", "STAMP"});
+  const Outcome again = Run({"-t", "ps", "STAMP"});
+  ASSERT_EQ(setenv("SOURCE_DATE_EPOCH", "not a number", 1), 0);
+  const Outcome invalid = Run({"-t", "ps", "STAMP"});
+  unsetenv("SOURCE_DATE_EPOCH");
+  EXPECT_EQ(stampLine(dated.out).substr(0, 20), "%!PSQRCD231114221320");
+  EXPECT_EQ(stampLine(dated.out).size(), 22U);
+  EXPECT_EQ(again.out, dated.out);
+  EXPECT_EQ(invalid.out, unset.out);
 }
 
 TEST_F(QrgenTest, TextArtIsOneUtf8CharacterAModuleWithCrLfRows) {

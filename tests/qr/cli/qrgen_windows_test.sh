@@ -49,6 +49,10 @@ check "standard input decodes" decodes stdin.png "FROM STDIN"
 check "logo" run "$address" -l H -t png -s 8 --logo logo-picture.png -o logo.png
 check "logo code decodes" decodes logo.png "$address"
 check "logo is in the middle" bash -c '[[ $(/usr/bin/convert logo.png -format "%[pixel:p{228,228}]" info:) == *red* || $(/usr/bin/convert logo.png -format "%[pixel:p{228,228}]" info:) == "srgb(255,0,0)" ]]'
+/usr/bin/convert -size 400x400 xc:blue big-logo.png
+check "a large logo is scaled into the room of the level" run "$address" -l M -t png -s 4 --logo big-logo.png -o big-logo-code.png
+check "the code with the scaled logo decodes" decodes big-logo-code.png "$address"
+check "no room for a logo at 1-L" bash -c "\"$wine_exec\" \"$qrgen\" x -l L -t png --logo big-logo.png -o noroom.png 2>/dev/null; [[ \$? == 1 && ! -e noroom.png ]]"
 echo "not an image" >bad-logo.png
 check "unreadable logo fails" bash -c "! \"$wine_exec\" \"$qrgen\" HELLO -t png --logo bad-logo.png -o nologo.png 2>/dev/null"
 check "no file after the failure" test ! -e nologo.png
