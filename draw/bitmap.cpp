@@ -1,8 +1,8 @@
 #include "draw/bitmap.h"
 
 #include <cmath>
-#include <memory>
 
+#include "draw/brush.h"
 #include "draw/graphics.h"
 #include "draw/text_convert.h"
 
@@ -12,31 +12,14 @@ namespace flat = native::flat;
 using detail::Call;
 using detail::Query;
 
-namespace {
-
-// Owners for the native objects Rotate makes along the way; their deletes
-// leave the last status alone.
-struct GraphicsDeleter {
-  void operator()(native::Graphics* graphics) const { flat::GdipDeleteGraphics(graphics); }
-};
-struct MatrixDeleter {
-  void operator()(native::Matrix* matrix) const { flat::GdipDeleteMatrix(matrix); }
-};
-struct BrushDeleter {
-  void operator()(native::Brush* brush) const { flat::GdipDeleteBrush(brush); }
-};
-struct ImageDeleter {
-  void operator()(native::Image* image) const { flat::GdipDisposeImage(image); }
-};
-
-}  // namespace
-
 void Bitmap::Release() {
   Image::Release();
   bitmapStream_.Release();
 }
 
-void Bitmap::OnImageHandleChanged(NativeHandle handle) { bitmap_ = static_cast<native::Bitmap*>(handle); }
+void Bitmap::OnImageHandleChanged(NativeHandle handle) { OnBitmapHandleChanged(handle); }
+
+void Bitmap::OnBitmapHandleChanged(NativeHandle handle) { bitmap_ = static_cast<native::Bitmap*>(handle); }
 
 bool Bitmap::Dispose() {
   const bool disposed = Image::Dispose();
@@ -73,7 +56,7 @@ bool Bitmap::CreateWithSize(int width, int height, std::optional<int> pixelForma
 
 bool Bitmap::CreateFromGraphics(int width, int height, const Graphics& graphics) {
   return CreateNative(flat::GdipCreateBitmapFromGraphics, width, height,
-                      static_cast<native::Graphics*>(graphics.GetNativeHandle()));
+                      NativeOf<native::Graphics>(graphics));
 }
 
 bool Bitmap::CreateFromGdiDib(const BITMAPINFO* info, void* bits) {
@@ -169,50 +152,48 @@ bool Bitmap::Rotate(float angle, Bitmap& target, std::optional<ArgbColor> backgr
   const int width = GetWidth();
   if (LastStatus() != kStatusOk) return false;
   const int height = GetHeight();
+  if (LastStatus() != kStatusOk) return false;
   const SizeF canvas =
       size ? *size : RotatedSize(static_cast<float>(width), static_cast<float>(height), static_cast<int>(angle));
 
-  native::Bitmap* rawTurned = nullptr;
-  if (!Call(flat::GdipCreateBitmapFromScan0, static_cast<INT>(canvas.width), static_cast<INT>(canvas.height), 0,
-            static_cast<native::PixelFormat>(kPixelFormat32bppArgb), static_cast<BYTE*>(nullptr), &rawTurned)) {
-    return false;
+  Bitmap turned;
+  if (!turned.CreateWithSize(static_cast<int>(canvas.width), static_cast<int>(canvas.height))) return false;
+  if (!turned.SetResolution(GetHorizontalResolution(), GetVerticalResolution())) return false;
+  int status = kStatusOk;
+  {
+    Graphics graphics;
+    if (!graphics.FromImage(turned)) return false;
+    if (background) {
+      Brush brush;
+      if (!brush.CreateSolid(*background) ||
+          !graphics.FillRectangle(brush, 0.0f, 0.0f, canvas.width, canvas.height)) {
+        return false;
+      }
+    }
+    if (interpolationMode && !graphics.SetInterpolationMode(*interpolationMode)) return false;
+    // The source's centre onto the canvas centre, turned about it: each step
+    // prepended to the graphics' identity transform.
+    constexpr int kPrepend = 0;
+    const bool placed =
+        graphics.TranslateTransform(canvas.width / 2, canvas.height / 2, kPrepend) &&
+        graphics.RotateTransform(angle, kPrepend) &&
+        graphics.TranslateTransform(-canvas.width / 2, -canvas.height / 2, kPrepend) &&
+        graphics.TranslateTransform((canvas.width - static_cast<float>(width)) / 2,
+                                    (canvas.height - static_cast<float>(height)) / 2, kPrepend);
+    if (!placed) return false;
+    graphics.DrawImage(*this, 0.0f, 0.0f);
+    status = LastStatus();
+    graphics.ResetTransform();
   }
-  std::unique_ptr<native::Image, ImageDeleter> turned(rawTurned);
-  Call(flat::GdipBitmapSetResolution, rawTurned, GetHorizontalResolution(), GetVerticalResolution());
-
-  native::Graphics* rawGraphics = nullptr;
-  if (!Call(flat::GdipGetImageGraphicsContext, static_cast<native::Image*>(rawTurned), &rawGraphics)) return false;
-  std::unique_ptr<native::Graphics, GraphicsDeleter> graphics(rawGraphics);
-
-  if (background) {
-    native::SolidFill* rawBrush = nullptr;
-    if (!Call(flat::GdipCreateSolidFill, static_cast<native::ARGB>(*background), &rawBrush)) return false;
-    std::unique_ptr<native::Brush, BrushDeleter> brush(rawBrush);
-    Call(flat::GdipFillRectangle, rawGraphics, static_cast<native::Brush*>(rawBrush), 0.0f, 0.0f, canvas.width,
-         canvas.height);
-  }
-  if (interpolationMode) {
-    Call(flat::GdipSetInterpolationMode, rawGraphics, static_cast<native::InterpolationMode>(*interpolationMode));
-  }
-
-  native::Matrix* rawMatrix = nullptr;
-  if (!Call(flat::GdipCreateMatrix, &rawMatrix)) return false;
-  std::unique_ptr<native::Matrix, MatrixDeleter> matrix(rawMatrix);
-  const auto prepend = native::MatrixOrderPrepend;
-  flat::GdipTranslateMatrix(rawMatrix, canvas.width / 2, canvas.height / 2, prepend);
-  flat::GdipRotateMatrix(rawMatrix, angle, prepend);
-  flat::GdipTranslateMatrix(rawMatrix, -canvas.width / 2, -canvas.height / 2, prepend);
-  flat::GdipTranslateMatrix(rawMatrix, (canvas.width - static_cast<float>(width)) / 2,
-                            (canvas.height - static_cast<float>(height)) / 2, prepend);
-  Call(flat::GdipSetWorldTransform, rawGraphics, rawMatrix);
-  const bool drawn = Call(flat::GdipDrawImage, rawGraphics, image(), 0.0f, 0.0f);
-  flat::GdipResetWorldTransform(rawGraphics);
-
-  graphics.reset();
-  // A canvas the source never reached is no result: the target keeps what it
-  // held.
-  if (!drawn) return false;
-  target.AdoptNativeHandle(static_cast<native::Bitmap*>(turned.release()));
+  // The result and the last status are the draw's, whatever the clean-up
+  // calls leave. A canvas the source never reached is no result: the target
+  // keeps what it held.
+  SetLastStatus(status);
+  if (status != kStatusOk) return false;
+  NativeHandle made = turned.GetNativeHandle();
+  turned.SetNativeHandle(nullptr);  // the target owns it from here
+  target.AdoptNativeHandle(made);
+  SetLastStatus(status);
   return true;
 }
 

@@ -29,8 +29,11 @@ class Bitmap : public Image {
   ~Bitmap() override { Release(); }
 
   void Release() override;
-  // The bitmap hook: stores the bitmap handle.
+  // Image's hook, called with every new handle: calls OnBitmapHandleChanged.
   void OnImageHandleChanged(NativeHandle handle) override;
+  // The bitmap hook: stores the bitmap handle. A derived class that replaces
+  // it calls this one too.
+  virtual void OnBitmapHandleChanged(NativeHandle handle);
   // The image, then both stream members.
   bool Dispose() override;
 

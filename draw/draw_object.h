@@ -97,4 +97,15 @@ inline DrawObject::NativeHandle HandleOf(const DrawObject* object) {
   return object ? object->GetNativeHandle() : nullptr;
 }
 
+// The one way to an object's native object as the library's type: the
+// object's handle (nullptr for an absent object or one that holds nothing).
+template <typename Native>
+Native* NativeOf(const DrawObject& object) {
+  return static_cast<Native*>(object.GetNativeHandle());
+}
+template <typename Native>
+Native* NativeOf(const DrawObject* object) {
+  return static_cast<Native*>(HandleOf(object));
+}
+
 }  // namespace varnelo::draw

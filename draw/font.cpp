@@ -14,9 +14,6 @@ using detail::Query;
 
 namespace {
 
-native::Graphics* GraphicsOf(const Graphics& graphics) {
-  return static_cast<native::Graphics*>(graphics.GetNativeHandle());
-}
 
 // The 60-byte ANSI logical font of a GDI font, or nothing.
 std::optional<LOGFONTA> LogFontOf(HGDIOBJ font) {
@@ -34,7 +31,7 @@ bool Font::Delete() { return ReleaseNative(); }
 int Font::DeleteNative(NativeHandle handle) { return flat::GdipDeleteFont(static_cast<native::Font*>(handle)); }
 
 bool Font::CreateFromFamily(const FontFamily& family, float size, std::optional<int> style, std::optional<int> unit) {
-  return CreateNative(flat::GdipCreateFont, static_cast<native::FontFamily*>(family.GetNativeHandle()), size,
+  return CreateNative(flat::GdipCreateFont, NativeOf<native::FontFamily>(family), size,
                       style.value_or(0), static_cast<native::Unit>(unit.value_or(0)));
 }
 
@@ -94,11 +91,11 @@ bool Font::CreateFromLogFontW(HDC dc, const LOGFONTW* logFont) {
 bool Font::CloneTo(Font& target) const { return CreateInto(target, flat::GdipCloneFont, font_); }
 
 bool Font::GetLogFontA(const Graphics& graphics, LOGFONTA* logFont) const {
-  return Call(flat::GdipGetLogFontA, font_, GraphicsOf(graphics), logFont);
+  return Call(flat::GdipGetLogFontA, font_, NativeOf<native::Graphics>(graphics), logFont);
 }
 
 bool Font::GetLogFontW(const Graphics& graphics, LOGFONTW* logFont) const {
-  return Call(flat::GdipGetLogFontW, font_, GraphicsOf(graphics), logFont);
+  return Call(flat::GdipGetLogFontW, font_, NativeOf<native::Graphics>(graphics), logFont);
 }
 
 bool Font::GetFamily(FontFamily& target) const { return CreateInto(target, flat::GdipGetFamily, font_); }
@@ -109,7 +106,7 @@ int Font::GetUnit() const { return static_cast<int>(Query(flat::GdipGetFontUnit,
 
 float Font::GetHeight(const Graphics& graphics) const {
   return Query(flat::GdipGetFontHeight, static_cast<const native::Font*>(font_),
-               static_cast<const native::Graphics*>(GraphicsOf(graphics)));
+               static_cast<const native::Graphics*>(NativeOf<native::Graphics>(graphics)));
 }
 
 float Font::GetHeightGivenDPI(float dpi) const {

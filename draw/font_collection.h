@@ -24,7 +24,7 @@ class FontCollection : public DrawObject {
   int GetFamilyCount() const;
   // Replaces `families` with the families found (at most `wanted`, which
   // must be at least 1) and returns their number. Each family is the
-  // object's own copy: give it back with its Delete.
+  // object's own copy, given back when the object goes (or by its Delete).
   int GetFamilies(int wanted, std::vector<std::unique_ptr<FontFamily>>& families) const;
 
  protected:

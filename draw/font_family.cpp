@@ -15,9 +15,6 @@ namespace {
 
 constexpr int kNameUnits = LF_FACESIZE;  // 32 UTF-16 units, 64 bytes
 
-native::FontCollection* CollectionOf(const FontCollection* collection) {
-  return static_cast<native::FontCollection*>(HandleOf(collection));
-}
 
 }  // namespace
 
@@ -31,12 +28,12 @@ int FontFamily::DeleteNative(NativeHandle handle) {
 
 bool FontFamily::CreateFromName(const TextBytes& name, const FontCollection* collection) {
   const std::wstring wide = WideFromAnsi(name);
-  return CreateNative(flat::GdipCreateFontFamilyFromName, wide.c_str(), CollectionOf(collection));
+  return CreateNative(flat::GdipCreateFontFamilyFromName, wide.c_str(), NativeOf<native::FontCollection>(collection));
 }
 
 bool FontFamily::CreateFromNameW(const ByteBuffer& name, const FontCollection* collection) {
   const std::wstring wide = WideFromBytes(name);
-  return CreateNative(flat::GdipCreateFontFamilyFromName, wide.c_str(), CollectionOf(collection));
+  return CreateNative(flat::GdipCreateFontFamilyFromName, wide.c_str(), NativeOf<native::FontCollection>(collection));
 }
 
 bool FontFamily::GenericSansSerif() { return CreateNative(flat::GdipGetGenericFontFamilySansSerif); }

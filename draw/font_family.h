@@ -1,5 +1,8 @@
-// A library font family. Its Release does nothing: a family goes back to the
-// library only through an explicit Delete. Windows only.
+// A library font family, owned by its object like every native object of the
+// layer: Release (and so the end of the object) gives it back through Delete.
+// Families that a collection, a font or the generic calls hand out are the
+// object's own (clones or references the library counts), so dropping the
+// object never harms their source. Windows only.
 #pragma once
 
 #include <optional>
@@ -15,7 +18,9 @@ class FontCollection;
 class FontFamily : public DrawObject {
  public:
   FontFamily() = default;
+  ~FontFamily() override { Release(); }
 
+  void Release() override { Delete(); }
   void OnHandleChanged(NativeHandle handle) override;
 
   // The release operation: GdipDeleteFontFamily; false without a handle.

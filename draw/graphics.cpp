@@ -21,21 +21,6 @@ namespace {
 
 constexpr int kDriverStringRealizedAdvance = 4;
 
-template <typename Native>
-Native* NativeOf(const DrawObject& object) {
-  return static_cast<Native*>(object.GetNativeHandle());
-}
-template <typename Native>
-Native* NativeOf(const DrawObject* object) {
-  return static_cast<Native*>(HandleOf(object));
-}
-native::Pen* PenOf(const DrawObject& pen) { return NativeOf<native::Pen>(pen); }
-native::Brush* BrushOf(const Brush& brush) { return NativeOf<native::Brush>(brush); }
-native::Image* ImageOf(const Image& image) { return NativeOf<native::Image>(image); }
-const native::ImageAttributes* AttributesOf(const DrawObject* attributes) {
-  return NativeOf<native::ImageAttributes>(attributes);
-}
-const native::Metafile* MetafileOf(const DrawObject& metafile) { return NativeOf<native::Metafile>(metafile); }
 
 template <typename Block>
 INT CountOf(const Block& block) {
@@ -95,7 +80,7 @@ bool Graphics::FromHDC(HDC dc, std::optional<HANDLE> device) {
   return CreateNative(flat::GdipCreateFromHDC, dc);
 }
 
-bool Graphics::FromImage(const Image& image) { return CreateNative(flat::GdipGetImageGraphicsContext, ImageOf(image)); }
+bool Graphics::FromImage(const Image& image) { return CreateNative(flat::GdipGetImageGraphicsContext, NativeOf<native::Image>(image)); }
 
 // --- device context
 
@@ -216,104 +201,104 @@ ArgbColor Graphics::GetNearestColor(ArgbColor color) const {
 // --- outlines with a pen
 
 bool Graphics::DrawLine(const DrawObject& pen, float x1, float y1, float x2, float y2) {
-  return Call(flat::GdipDrawLine, graphics_, PenOf(pen), x1, y1, x2, y2);
+  return Call(flat::GdipDrawLine, graphics_, NativeOf<native::Pen>(pen), x1, y1, x2, y2);
 }
 bool Graphics::DrawLineI(const DrawObject& pen, int x1, int y1, int x2, int y2) {
-  return Call(flat::GdipDrawLineI, graphics_, PenOf(pen), x1, y1, x2, y2);
+  return Call(flat::GdipDrawLineI, graphics_, NativeOf<native::Pen>(pen), x1, y1, x2, y2);
 }
 bool Graphics::DrawLines(const DrawObject& pen, const std::vector<PointF>& points) {
-  return CallOnArray(flat::GdipDrawLines, graphics_, PenOf(pen), points);
+  return CallOnArray(flat::GdipDrawLines, graphics_, NativeOf<native::Pen>(pen), points);
 }
 bool Graphics::DrawLinesI(const DrawObject& pen, const std::vector<PointI>& points) {
-  return CallOnArray(flat::GdipDrawLinesI, graphics_, PenOf(pen), points);
+  return CallOnArray(flat::GdipDrawLinesI, graphics_, NativeOf<native::Pen>(pen), points);
 }
 bool Graphics::DrawArc(const DrawObject& pen, float x, float y, float width, float height, float startAngle,
                        float sweepAngle) {
-  return Call(flat::GdipDrawArc, graphics_, PenOf(pen), x, y, width, height, startAngle, sweepAngle);
+  return Call(flat::GdipDrawArc, graphics_, NativeOf<native::Pen>(pen), x, y, width, height, startAngle, sweepAngle);
 }
 bool Graphics::DrawArcI(const DrawObject& pen, int x, int y, int width, int height, float startAngle,
                         float sweepAngle) {
-  return Call(flat::GdipDrawArcI, graphics_, PenOf(pen), x, y, width, height, startAngle, sweepAngle);
+  return Call(flat::GdipDrawArcI, graphics_, NativeOf<native::Pen>(pen), x, y, width, height, startAngle, sweepAngle);
 }
 bool Graphics::DrawBezier(const DrawObject& pen, float x1, float y1, float x2, float y2, float x3, float y3, float x4,
                           float y4) {
-  return Call(flat::GdipDrawBezier, graphics_, PenOf(pen), x1, y1, x2, y2, x3, y3, x4, y4);
+  return Call(flat::GdipDrawBezier, graphics_, NativeOf<native::Pen>(pen), x1, y1, x2, y2, x3, y3, x4, y4);
 }
 bool Graphics::DrawBezierI(const DrawObject& pen, int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4) {
-  return Call(flat::GdipDrawBezierI, graphics_, PenOf(pen), x1, y1, x2, y2, x3, y3, x4, y4);
+  return Call(flat::GdipDrawBezierI, graphics_, NativeOf<native::Pen>(pen), x1, y1, x2, y2, x3, y3, x4, y4);
 }
 bool Graphics::DrawBeziers(const DrawObject& pen, const std::vector<PointF>& points) {
-  return CallOnArray(flat::GdipDrawBeziers, graphics_, PenOf(pen), points);
+  return CallOnArray(flat::GdipDrawBeziers, graphics_, NativeOf<native::Pen>(pen), points);
 }
 bool Graphics::DrawBeziersI(const DrawObject& pen, const std::vector<PointI>& points) {
-  return CallOnArray(flat::GdipDrawBeziersI, graphics_, PenOf(pen), points);
+  return CallOnArray(flat::GdipDrawBeziersI, graphics_, NativeOf<native::Pen>(pen), points);
 }
 bool Graphics::DrawRectangle(const DrawObject& pen, float x, float y, float width, float height) {
-  return Call(flat::GdipDrawRectangle, graphics_, PenOf(pen), x, y, width, height);
+  return Call(flat::GdipDrawRectangle, graphics_, NativeOf<native::Pen>(pen), x, y, width, height);
 }
 bool Graphics::DrawRectangleI(const DrawObject& pen, int x, int y, int width, int height) {
-  return Call(flat::GdipDrawRectangleI, graphics_, PenOf(pen), x, y, width, height);
+  return Call(flat::GdipDrawRectangleI, graphics_, NativeOf<native::Pen>(pen), x, y, width, height);
 }
 bool Graphics::DrawRectangles(const DrawObject& pen, const std::vector<RectF>& rects) {
-  return CallOnArray(flat::GdipDrawRectangles, graphics_, PenOf(pen), rects);
+  return CallOnArray(flat::GdipDrawRectangles, graphics_, NativeOf<native::Pen>(pen), rects);
 }
 bool Graphics::DrawRectanglesI(const DrawObject& pen, const std::vector<RectI>& rects) {
-  return CallOnArray(flat::GdipDrawRectanglesI, graphics_, PenOf(pen), rects);
+  return CallOnArray(flat::GdipDrawRectanglesI, graphics_, NativeOf<native::Pen>(pen), rects);
 }
 bool Graphics::DrawEllipse(const DrawObject& pen, float x, float y, float width, float height) {
-  return Call(flat::GdipDrawEllipse, graphics_, PenOf(pen), x, y, width, height);
+  return Call(flat::GdipDrawEllipse, graphics_, NativeOf<native::Pen>(pen), x, y, width, height);
 }
 bool Graphics::DrawEllipseI(const DrawObject& pen, int x, int y, int width, int height) {
-  return Call(flat::GdipDrawEllipseI, graphics_, PenOf(pen), x, y, width, height);
+  return Call(flat::GdipDrawEllipseI, graphics_, NativeOf<native::Pen>(pen), x, y, width, height);
 }
 bool Graphics::DrawPie(const DrawObject& pen, float x, float y, float width, float height, float startAngle,
                        float sweepAngle) {
-  return Call(flat::GdipDrawPie, graphics_, PenOf(pen), x, y, width, height, startAngle, sweepAngle);
+  return Call(flat::GdipDrawPie, graphics_, NativeOf<native::Pen>(pen), x, y, width, height, startAngle, sweepAngle);
 }
 bool Graphics::DrawPieI(const DrawObject& pen, int x, int y, int width, int height, float startAngle,
                         float sweepAngle) {
-  return Call(flat::GdipDrawPieI, graphics_, PenOf(pen), x, y, width, height, startAngle, sweepAngle);
+  return Call(flat::GdipDrawPieI, graphics_, NativeOf<native::Pen>(pen), x, y, width, height, startAngle, sweepAngle);
 }
 bool Graphics::DrawPolygon(const DrawObject& pen, const std::vector<PointF>& points) {
-  return CallOnArray(flat::GdipDrawPolygon, graphics_, PenOf(pen), points);
+  return CallOnArray(flat::GdipDrawPolygon, graphics_, NativeOf<native::Pen>(pen), points);
 }
 bool Graphics::DrawPolygonI(const DrawObject& pen, const std::vector<PointI>& points) {
-  return CallOnArray(flat::GdipDrawPolygonI, graphics_, PenOf(pen), points);
+  return CallOnArray(flat::GdipDrawPolygonI, graphics_, NativeOf<native::Pen>(pen), points);
 }
 bool Graphics::DrawPath(const DrawObject& pen, const DrawObject& path) {
-  return Call(flat::GdipDrawPath, graphics_, PenOf(pen), NativeOf<native::Path>(path));
+  return Call(flat::GdipDrawPath, graphics_, NativeOf<native::Pen>(pen), NativeOf<native::Path>(path));
 }
 bool Graphics::DrawCurve(const DrawObject& pen, const std::vector<PointF>& points) {
-  return CallOnArray(flat::GdipDrawCurve, graphics_, PenOf(pen), points);
+  return CallOnArray(flat::GdipDrawCurve, graphics_, NativeOf<native::Pen>(pen), points);
 }
 bool Graphics::DrawCurveI(const DrawObject& pen, const std::vector<PointI>& points) {
-  return CallOnArray(flat::GdipDrawCurveI, graphics_, PenOf(pen), points);
+  return CallOnArray(flat::GdipDrawCurveI, graphics_, NativeOf<native::Pen>(pen), points);
 }
 bool Graphics::DrawCurve2(const DrawObject& pen, const std::vector<PointF>& points, float tension) {
-  return CallOnArray(flat::GdipDrawCurve2, graphics_, PenOf(pen), points, tension);
+  return CallOnArray(flat::GdipDrawCurve2, graphics_, NativeOf<native::Pen>(pen), points, tension);
 }
 bool Graphics::DrawCurve2I(const DrawObject& pen, const std::vector<PointI>& points, float tension) {
-  return CallOnArray(flat::GdipDrawCurve2I, graphics_, PenOf(pen), points, tension);
+  return CallOnArray(flat::GdipDrawCurve2I, graphics_, NativeOf<native::Pen>(pen), points, tension);
 }
 bool Graphics::DrawCurve3(const DrawObject& pen, const std::vector<PointF>& points, int offset, int segments,
                           float tension) {
-  return CallOnArray(flat::GdipDrawCurve3, graphics_, PenOf(pen), points, offset, segments, tension);
+  return CallOnArray(flat::GdipDrawCurve3, graphics_, NativeOf<native::Pen>(pen), points, offset, segments, tension);
 }
 bool Graphics::DrawCurve3I(const DrawObject& pen, const std::vector<PointI>& points, int offset, int segments,
                            float tension) {
-  return CallOnArray(flat::GdipDrawCurve3I, graphics_, PenOf(pen), points, offset, segments, tension);
+  return CallOnArray(flat::GdipDrawCurve3I, graphics_, NativeOf<native::Pen>(pen), points, offset, segments, tension);
 }
 bool Graphics::DrawClosedCurve(const DrawObject& pen, const std::vector<PointF>& points) {
-  return CallOnArray(flat::GdipDrawClosedCurve, graphics_, PenOf(pen), points);
+  return CallOnArray(flat::GdipDrawClosedCurve, graphics_, NativeOf<native::Pen>(pen), points);
 }
 bool Graphics::DrawClosedCurveI(const DrawObject& pen, const std::vector<PointI>& points) {
-  return CallOnArray(flat::GdipDrawClosedCurveI, graphics_, PenOf(pen), points);
+  return CallOnArray(flat::GdipDrawClosedCurveI, graphics_, NativeOf<native::Pen>(pen), points);
 }
 bool Graphics::DrawClosedCurve2(const DrawObject& pen, const std::vector<PointF>& points, float tension) {
-  return CallOnArray(flat::GdipDrawClosedCurve2, graphics_, PenOf(pen), points, tension);
+  return CallOnArray(flat::GdipDrawClosedCurve2, graphics_, NativeOf<native::Pen>(pen), points, tension);
 }
 bool Graphics::DrawClosedCurve2I(const DrawObject& pen, const std::vector<PointI>& points, float tension) {
-  return CallOnArray(flat::GdipDrawClosedCurve2I, graphics_, PenOf(pen), points, tension);
+  return CallOnArray(flat::GdipDrawClosedCurve2I, graphics_, NativeOf<native::Pen>(pen), points, tension);
 }
 
 // --- clear
@@ -325,58 +310,58 @@ bool Graphics::Clear(ArgbColor color) {
 // --- fills with a brush
 
 bool Graphics::FillRectangle(const Brush& brush, float x, float y, float width, float height) {
-  return Call(flat::GdipFillRectangle, graphics_, BrushOf(brush), x, y, width, height);
+  return Call(flat::GdipFillRectangle, graphics_, NativeOf<native::Brush>(brush), x, y, width, height);
 }
 bool Graphics::FillRectangleRect(const Brush& brush, const RectF& rect) {
   return FillRectangle(brush, rect.x, rect.y, rect.width, rect.height);
 }
 bool Graphics::FillRectangleI(const Brush& brush, int x, int y, int width, int height) {
-  return Call(flat::GdipFillRectangleI, graphics_, BrushOf(brush), x, y, width, height);
+  return Call(flat::GdipFillRectangleI, graphics_, NativeOf<native::Brush>(brush), x, y, width, height);
 }
 bool Graphics::FillRectangles(const Brush& brush, const std::vector<RectF>& rects) {
-  return CallOnArray(flat::GdipFillRectangles, graphics_, BrushOf(brush), rects);
+  return CallOnArray(flat::GdipFillRectangles, graphics_, NativeOf<native::Brush>(brush), rects);
 }
 bool Graphics::FillRectanglesI(const Brush& brush, const std::vector<RectI>& rects) {
-  return CallOnArray(flat::GdipFillRectanglesI, graphics_, BrushOf(brush), rects);
+  return CallOnArray(flat::GdipFillRectanglesI, graphics_, NativeOf<native::Brush>(brush), rects);
 }
 bool Graphics::FillPolygon(const Brush& brush, const std::vector<PointF>& points, std::optional<int> fillMode) {
-  return CallOnArray(flat::GdipFillPolygon, graphics_, BrushOf(brush), points, FillOf(fillMode));
+  return CallOnArray(flat::GdipFillPolygon, graphics_, NativeOf<native::Brush>(brush), points, FillOf(fillMode));
 }
 bool Graphics::FillPolygonI(const Brush& brush, const std::vector<PointI>& points, std::optional<int> fillMode) {
-  return CallOnArray(flat::GdipFillPolygonI, graphics_, BrushOf(brush), points, FillOf(fillMode));
+  return CallOnArray(flat::GdipFillPolygonI, graphics_, NativeOf<native::Brush>(brush), points, FillOf(fillMode));
 }
 bool Graphics::FillEllipse(const Brush& brush, float x, float y, float width, float height) {
-  return Call(flat::GdipFillEllipse, graphics_, BrushOf(brush), x, y, width, height);
+  return Call(flat::GdipFillEllipse, graphics_, NativeOf<native::Brush>(brush), x, y, width, height);
 }
 bool Graphics::FillEllipseI(const Brush& brush, int x, int y, int width, int height) {
-  return Call(flat::GdipFillEllipseI, graphics_, BrushOf(brush), x, y, width, height);
+  return Call(flat::GdipFillEllipseI, graphics_, NativeOf<native::Brush>(brush), x, y, width, height);
 }
 bool Graphics::FillPie(const Brush& brush, float x, float y, float width, float height, float startAngle,
                        float sweepAngle) {
-  return Call(flat::GdipFillPie, graphics_, BrushOf(brush), x, y, width, height, startAngle, sweepAngle);
+  return Call(flat::GdipFillPie, graphics_, NativeOf<native::Brush>(brush), x, y, width, height, startAngle, sweepAngle);
 }
 bool Graphics::FillPieI(const Brush& brush, int x, int y, int width, int height, float startAngle, float sweepAngle) {
-  return Call(flat::GdipFillPieI, graphics_, BrushOf(brush), x, y, width, height, startAngle, sweepAngle);
+  return Call(flat::GdipFillPieI, graphics_, NativeOf<native::Brush>(brush), x, y, width, height, startAngle, sweepAngle);
 }
 bool Graphics::FillPath(const Brush& brush, const DrawObject& path) {
-  return Call(flat::GdipFillPath, graphics_, BrushOf(brush), NativeOf<native::Path>(path));
+  return Call(flat::GdipFillPath, graphics_, NativeOf<native::Brush>(brush), NativeOf<native::Path>(path));
 }
 bool Graphics::FillClosedCurve(const Brush& brush, const std::vector<PointF>& points) {
-  return CallOnArray(flat::GdipFillClosedCurve, graphics_, BrushOf(brush), points);
+  return CallOnArray(flat::GdipFillClosedCurve, graphics_, NativeOf<native::Brush>(brush), points);
 }
 bool Graphics::FillClosedCurve2(const Brush& brush, const std::vector<PointF>& points, float tension,
                                 std::optional<int> fillMode) {
-  return CallOnArray(flat::GdipFillClosedCurve2, graphics_, BrushOf(brush), points, tension, FillOf(fillMode));
+  return CallOnArray(flat::GdipFillClosedCurve2, graphics_, NativeOf<native::Brush>(brush), points, tension, FillOf(fillMode));
 }
 bool Graphics::FillClosedCurveI(const Brush& brush, const std::vector<PointI>& points) {
-  return CallOnArray(flat::GdipFillClosedCurveI, graphics_, BrushOf(brush), points);
+  return CallOnArray(flat::GdipFillClosedCurveI, graphics_, NativeOf<native::Brush>(brush), points);
 }
 bool Graphics::FillClosedCurve2I(const Brush& brush, const std::vector<PointI>& points, float tension,
                                  std::optional<int> fillMode) {
-  return CallOnArray(flat::GdipFillClosedCurve2I, graphics_, BrushOf(brush), points, tension, FillOf(fillMode));
+  return CallOnArray(flat::GdipFillClosedCurve2I, graphics_, NativeOf<native::Brush>(brush), points, tension, FillOf(fillMode));
 }
 bool Graphics::FillRegion(const Brush& brush, const Region& region) {
-  return Call(flat::GdipFillRegion, graphics_, BrushOf(brush), NativeOf<native::Region>(region));
+  return Call(flat::GdipFillRegion, graphics_, NativeOf<native::Brush>(brush), NativeOf<native::Region>(region));
 }
 
 // --- text
@@ -387,7 +372,7 @@ bool DrawWide(native::Graphics* graphics, const std::wstring& text, const Font& 
               const RectF& layout, const StringFormat& format) {
   const native::RectF rect = ToNative(layout);
   return Call(flat::GdipDrawString, graphics, text.c_str(), static_cast<INT>(text.size()), NativeOf<native::Font>(font),
-              &rect, NativeOf<native::StringFormat>(format), BrushOf(brush));
+              &rect, NativeOf<native::StringFormat>(format), NativeOf<native::Brush>(brush));
 }
 
 bool MeasureWide(native::Graphics* graphics, const std::wstring& text, const Font& font, const RectF& layout,
@@ -498,10 +483,10 @@ bool Graphics::DrawDriverStringW(const ByteBuffer& text, const Font& font, const
 // --- images
 
 bool Graphics::DrawImage(const Image& image, float x, float y) {
-  return Call(flat::GdipDrawImage, graphics_, ImageOf(image), x, y);
+  return Call(flat::GdipDrawImage, graphics_, NativeOf<native::Image>(image), x, y);
 }
 bool Graphics::DrawImageI(const Image& image, int x, int y) {
-  return Call(flat::GdipDrawImageI, graphics_, ImageOf(image), x, y);
+  return Call(flat::GdipDrawImageI, graphics_, NativeOf<native::Image>(image), x, y);
 }
 bool Graphics::DrawCachedBitmap(const DrawObject& cachedBitmap, float x, float y) {
   return Call(flat::GdipDrawCachedBitmap, graphics_, NativeOf<native::CachedBitmap>(cachedBitmap), static_cast<INT>(x),
@@ -518,49 +503,49 @@ bool Graphics::DrawImageRectI(const Image& image, int x, int y, int width, int h
 bool Graphics::DrawImagePoints(const Image& image, const PointF& upperLeft, const PointF& upperRight,
                                const PointF& lowerLeft) {
   const native::PointF corners[3] = {ToNative(upperLeft), ToNative(upperRight), ToNative(lowerLeft)};
-  return Call(flat::GdipDrawImagePoints, graphics_, ImageOf(image), corners, 3);
+  return Call(flat::GdipDrawImagePoints, graphics_, NativeOf<native::Image>(image), corners, 3);
 }
 bool Graphics::DrawImagePointsI(const Image& image, const PointI& upperLeft, const PointI& upperRight,
                                 const PointI& lowerLeft) {
   const native::Point corners[3] = {ToNative(upperLeft), ToNative(upperRight), ToNative(lowerLeft)};
-  return Call(flat::GdipDrawImagePointsI, graphics_, ImageOf(image), corners, 3);
+  return Call(flat::GdipDrawImagePointsI, graphics_, NativeOf<native::Image>(image), corners, 3);
 }
 bool Graphics::DrawImagePointRect(const Image& image, float x, float y, const RectF& source,
                                   std::optional<int> sourceUnit) {
-  return Call(flat::GdipDrawImagePointRect, graphics_, ImageOf(image), x, y, source.x, source.y, source.width,
+  return Call(flat::GdipDrawImagePointRect, graphics_, NativeOf<native::Image>(image), x, y, source.x, source.y, source.width,
               source.height, UnitOf(sourceUnit));
 }
 bool Graphics::DrawImagePointRectI(const Image& image, int x, int y, const RectI& source,
                                    std::optional<int> sourceUnit) {
-  return Call(flat::GdipDrawImagePointRectI, graphics_, ImageOf(image), x, y, source.x, source.y, source.width,
+  return Call(flat::GdipDrawImagePointRectI, graphics_, NativeOf<native::Image>(image), x, y, source.x, source.y, source.width,
               source.height, UnitOf(sourceUnit));
 }
 bool Graphics::DrawImageRectRect(const Image& image, const RectF& destination, const RectF& source,
                                  std::optional<int> sourceUnit, const DrawObject* attributes) {
-  return Call(flat::GdipDrawImageRectRect, graphics_, ImageOf(image), destination.x, destination.y, destination.width,
+  return Call(flat::GdipDrawImageRectRect, graphics_, NativeOf<native::Image>(image), destination.x, destination.y, destination.width,
               destination.height, source.x, source.y, source.width, source.height, UnitOf(sourceUnit),
-              AttributesOf(attributes), native::DrawImageAbort{}, static_cast<void*>(nullptr));
+              NativeOf<native::ImageAttributes>(attributes), native::DrawImageAbort{}, static_cast<void*>(nullptr));
 }
 bool Graphics::DrawImageRectRectI(const Image& image, const RectI& destination, const RectI& source,
                                   std::optional<int> sourceUnit, const DrawObject* attributes) {
-  return Call(flat::GdipDrawImageRectRectI, graphics_, ImageOf(image), destination.x, destination.y, destination.width,
+  return Call(flat::GdipDrawImageRectRectI, graphics_, NativeOf<native::Image>(image), destination.x, destination.y, destination.width,
               destination.height, source.x, source.y, source.width, source.height, UnitOf(sourceUnit),
-              AttributesOf(attributes), native::DrawImageAbort{}, static_cast<void*>(nullptr));
+              NativeOf<native::ImageAttributes>(attributes), native::DrawImageAbort{}, static_cast<void*>(nullptr));
 }
 bool Graphics::DrawImagePointsRect(const Image& image, const PointF& upperLeft, const PointF& upperRight,
                                    const PointF& lowerLeft, const RectF& source, std::optional<int> sourceUnit,
                                    const DrawObject* attributes) {
   const native::PointF corners[3] = {ToNative(upperLeft), ToNative(upperRight), ToNative(lowerLeft)};
-  return Call(flat::GdipDrawImagePointsRect, graphics_, ImageOf(image), corners, 3, source.x, source.y, source.width,
-              source.height, UnitOf(sourceUnit), AttributesOf(attributes), native::DrawImageAbort{},
+  return Call(flat::GdipDrawImagePointsRect, graphics_, NativeOf<native::Image>(image), corners, 3, source.x, source.y, source.width,
+              source.height, UnitOf(sourceUnit), NativeOf<native::ImageAttributes>(attributes), native::DrawImageAbort{},
               static_cast<void*>(nullptr));
 }
 bool Graphics::DrawImagePointsRectI(const Image& image, const PointI& upperLeft, const PointI& upperRight,
                                     const PointI& lowerLeft, const RectI& source, std::optional<int> sourceUnit,
                                     const DrawObject* attributes) {
   const native::Point corners[3] = {ToNative(upperLeft), ToNative(upperRight), ToNative(lowerLeft)};
-  return Call(flat::GdipDrawImagePointsRectI, graphics_, ImageOf(image), corners, 3, source.x, source.y, source.width,
-              source.height, UnitOf(sourceUnit), AttributesOf(attributes), native::DrawImageAbort{},
+  return Call(flat::GdipDrawImagePointsRectI, graphics_, NativeOf<native::Image>(image), corners, 3, source.x, source.y, source.width,
+              source.height, UnitOf(sourceUnit), NativeOf<native::ImageAttributes>(attributes), native::DrawImageAbort{},
               static_cast<void*>(nullptr));
 }
 
@@ -568,69 +553,69 @@ bool Graphics::DrawImagePointsRectI(const Image& image, const PointI& upperLeft,
 
 bool Graphics::EnumerateMetafileDestPoint(const DrawObject& metafile, const PointF& destination,
                                           MetafileCallback callback, void* data, const DrawObject* attributes) {
-  return Call(flat::GdipEnumerateMetafileDestPoint, graphics_, MetafileOf(metafile), ToNative(destination), callback,
-              data, AttributesOf(attributes));
+  return Call(flat::GdipEnumerateMetafileDestPoint, graphics_, NativeOf<native::Metafile>(metafile), ToNative(destination), callback,
+              data, NativeOf<native::ImageAttributes>(attributes));
 }
 bool Graphics::EnumerateMetafileDestPointI(const DrawObject& metafile, const PointI& destination,
                                            MetafileCallback callback, void* data, const DrawObject* attributes) {
-  return Call(flat::GdipEnumerateMetafileDestPointI, graphics_, MetafileOf(metafile), ToNative(destination), callback,
-              data, AttributesOf(attributes));
+  return Call(flat::GdipEnumerateMetafileDestPointI, graphics_, NativeOf<native::Metafile>(metafile), ToNative(destination), callback,
+              data, NativeOf<native::ImageAttributes>(attributes));
 }
 bool Graphics::EnumerateMetafileDestPoints(const DrawObject& metafile, const std::vector<PointF>& destination,
                                            MetafileCallback callback, void* data, const DrawObject* attributes) {
-  return CallOnArray(flat::GdipEnumerateMetafileDestPoints, graphics_, MetafileOf(metafile), destination, callback,
-                     data, AttributesOf(attributes));
+  return CallOnArray(flat::GdipEnumerateMetafileDestPoints, graphics_, NativeOf<native::Metafile>(metafile), destination, callback,
+                     data, NativeOf<native::ImageAttributes>(attributes));
 }
 bool Graphics::EnumerateMetafileDestPointsI(const DrawObject& metafile, const std::vector<PointI>& destination,
                                             MetafileCallback callback, void* data, const DrawObject* attributes) {
-  return CallOnArray(flat::GdipEnumerateMetafileDestPointsI, graphics_, MetafileOf(metafile), destination, callback,
-                     data, AttributesOf(attributes));
+  return CallOnArray(flat::GdipEnumerateMetafileDestPointsI, graphics_, NativeOf<native::Metafile>(metafile), destination, callback,
+                     data, NativeOf<native::ImageAttributes>(attributes));
 }
 bool Graphics::EnumerateMetafileDestRect(const DrawObject& metafile, const RectF& destination,
                                          MetafileCallback callback, void* data, const DrawObject* attributes) {
-  return Call(flat::GdipEnumerateMetafileDestRect, graphics_, MetafileOf(metafile), ToNative(destination), callback,
-              data, AttributesOf(attributes));
+  return Call(flat::GdipEnumerateMetafileDestRect, graphics_, NativeOf<native::Metafile>(metafile), ToNative(destination), callback,
+              data, NativeOf<native::ImageAttributes>(attributes));
 }
 bool Graphics::EnumerateMetafileDestRectI(const DrawObject& metafile, const RectI& destination,
                                           MetafileCallback callback, void* data, const DrawObject* attributes) {
-  return Call(flat::GdipEnumerateMetafileDestRectI, graphics_, MetafileOf(metafile), ToNative(destination), callback,
-              data, AttributesOf(attributes));
+  return Call(flat::GdipEnumerateMetafileDestRectI, graphics_, NativeOf<native::Metafile>(metafile), ToNative(destination), callback,
+              data, NativeOf<native::ImageAttributes>(attributes));
 }
 bool Graphics::EnumerateMetafileSrcRectDestPoint(const DrawObject& metafile, const PointF& destination,
                                                  const RectF& source, int sourceUnit, MetafileCallback callback,
                                                  void* data, const DrawObject* attributes) {
-  return Call(flat::GdipEnumerateMetafileSrcRectDestPoint, graphics_, MetafileOf(metafile), ToNative(destination),
-              ToNative(source), static_cast<native::Unit>(sourceUnit), callback, data, AttributesOf(attributes));
+  return Call(flat::GdipEnumerateMetafileSrcRectDestPoint, graphics_, NativeOf<native::Metafile>(metafile), ToNative(destination),
+              ToNative(source), static_cast<native::Unit>(sourceUnit), callback, data, NativeOf<native::ImageAttributes>(attributes));
 }
 bool Graphics::EnumerateMetafileSrcRectDestPointI(const DrawObject& metafile, const PointI& destination,
                                                   const RectI& source, int sourceUnit, MetafileCallback callback,
                                                   void* data, const DrawObject* attributes) {
-  return Call(flat::GdipEnumerateMetafileSrcRectDestPointI, graphics_, MetafileOf(metafile), ToNative(destination),
-              ToNative(source), static_cast<native::Unit>(sourceUnit), callback, data, AttributesOf(attributes));
+  return Call(flat::GdipEnumerateMetafileSrcRectDestPointI, graphics_, NativeOf<native::Metafile>(metafile), ToNative(destination),
+              ToNative(source), static_cast<native::Unit>(sourceUnit), callback, data, NativeOf<native::ImageAttributes>(attributes));
 }
 bool Graphics::EnumerateMetafileSrcRectDestPoints(const DrawObject& metafile, const std::vector<PointF>& destination,
                                                   const RectF& source, int sourceUnit, MetafileCallback callback,
                                                   void* data, const DrawObject* attributes) {
-  return CallOnArray(flat::GdipEnumerateMetafileSrcRectDestPoints, graphics_, MetafileOf(metafile), destination,
-                     ToNative(source), static_cast<native::Unit>(sourceUnit), callback, data, AttributesOf(attributes));
+  return CallOnArray(flat::GdipEnumerateMetafileSrcRectDestPoints, graphics_, NativeOf<native::Metafile>(metafile), destination,
+                     ToNative(source), static_cast<native::Unit>(sourceUnit), callback, data, NativeOf<native::ImageAttributes>(attributes));
 }
 bool Graphics::EnumerateMetafileSrcRectDestPointsI(const DrawObject& metafile, const std::vector<PointI>& destination,
                                                    const RectI& source, int sourceUnit, MetafileCallback callback,
                                                    void* data, const DrawObject* attributes) {
-  return CallOnArray(flat::GdipEnumerateMetafileSrcRectDestPointsI, graphics_, MetafileOf(metafile), destination,
-                     ToNative(source), static_cast<native::Unit>(sourceUnit), callback, data, AttributesOf(attributes));
+  return CallOnArray(flat::GdipEnumerateMetafileSrcRectDestPointsI, graphics_, NativeOf<native::Metafile>(metafile), destination,
+                     ToNative(source), static_cast<native::Unit>(sourceUnit), callback, data, NativeOf<native::ImageAttributes>(attributes));
 }
 bool Graphics::EnumerateMetafileSrcRectDestRect(const DrawObject& metafile, const RectF& destination,
                                                 const RectF& source, int sourceUnit, MetafileCallback callback,
                                                 void* data, const DrawObject* attributes) {
-  return Call(flat::GdipEnumerateMetafileSrcRectDestRect, graphics_, MetafileOf(metafile), ToNative(destination),
-              ToNative(source), static_cast<native::Unit>(sourceUnit), callback, data, AttributesOf(attributes));
+  return Call(flat::GdipEnumerateMetafileSrcRectDestRect, graphics_, NativeOf<native::Metafile>(metafile), ToNative(destination),
+              ToNative(source), static_cast<native::Unit>(sourceUnit), callback, data, NativeOf<native::ImageAttributes>(attributes));
 }
 bool Graphics::EnumerateMetafileSrcRectDestRectI(const DrawObject& metafile, const RectI& destination,
                                                  const RectI& source, int sourceUnit, MetafileCallback callback,
                                                  void* data, const DrawObject* attributes) {
-  return Call(flat::GdipEnumerateMetafileSrcRectDestRectI, graphics_, MetafileOf(metafile), ToNative(destination),
-              ToNative(source), static_cast<native::Unit>(sourceUnit), callback, data, AttributesOf(attributes));
+  return Call(flat::GdipEnumerateMetafileSrcRectDestRectI, graphics_, NativeOf<native::Metafile>(metafile), ToNative(destination),
+              ToNative(source), static_cast<native::Unit>(sourceUnit), callback, data, NativeOf<native::ImageAttributes>(attributes));
 }
 
 // --- clipping and visibility

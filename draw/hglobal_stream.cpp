@@ -30,9 +30,7 @@ IStream* HGlobalStream::CreateFromBytes(const ByteBuffer& bytes, std::optional<i
   if (count > 0) {
     win::GlobalLockGuard lock(memory.get());
     if (!lock.data()) return nullptr;
-    locked_ = lock.data();
     std::memcpy(lock.data(), bytes.data(), count);
-    locked_ = nullptr;
   }
   memory_ = std::move(memory);
   stream_ = std::move(owned);
@@ -43,7 +41,6 @@ void HGlobalStream::FreeStream() {
   if (!stream_) return;
   stream_.reset();
   memory_.reset();
-  locked_ = nullptr;
 }
 
 std::size_t HGlobalStream::GetSize() const { return memory_ ? GlobalSize(memory_.get()) : 0; }
@@ -59,7 +56,13 @@ bool HGlobalStream::Attach(IStream* stream) {
 }
 
 ByteBuffer HGlobalStream::ToBytes() const {
-  const std::size_t size = GetSize();
+  std::size_t size = GetSize();
+  // GlobalSize may round the block up: the stream's own length is what was
+  // written.
+  STATSTG stat{};
+  if (stream_ && SUCCEEDED(stream_.get()->Stat(&stat, STATFLAG_NONAME))) {
+    size = static_cast<std::size_t>(std::min<std::uint64_t>(stat.cbSize.QuadPart, size));
+  }
   if (size == 0) return {};
   win::GlobalLockGuard lock(memory_.get());
   if (!lock.data()) return {};

@@ -36,15 +36,15 @@ class HGlobalStream {
   // delete-on-release. True when its block was found; the stream is kept
   // either way.
   bool Attach(IStream* stream);
-  // The whole block as bytes; empty without a block.
+  // The stream's contents: as many bytes as the stream is long (the block
+  // may be larger, since the platform rounds allocations up); empty without
+  // a block.
   ByteBuffer ToBytes() const;
 
  private:
   // Declared before the stream, so the stream is released before its block.
   win::GlobalMemory memory_;
   win::ComPtr<IStream> stream_;
-  // The pointer of the last lock, while the block is locked.
-  void* locked_ = nullptr;
 };
 
 }  // namespace varnelo::draw

@@ -211,7 +211,7 @@ int Image::GetFrameDimensionsList(std::vector<GuidText>& ids) const {
   if (LastStatus() != kStatusOk) return 0;
   std::vector<GUID> guids(count);
   ids.clear();
-  if (!Call(flat::GdipImageGetFrameDimensionsList, image_, guids.data(), count)) return static_cast<int>(count);
+  if (!Call(flat::GdipImageGetFrameDimensionsList, image_, guids.data(), count)) return 0;
   for (const GUID& guid : guids) ids.push_back(TextFromGuid(guid));
   return static_cast<int>(count);
 }

@@ -32,8 +32,9 @@ class Image : public DrawObject {
 
   // Second-level hook, called with every new handle; empty here.
   virtual void OnImageHandleChanged(NativeHandle handle);
-  // The release operation: the stream member, then GdipDisposeImage; false
-  // without a call when the object holds no image.
+  // The release operation: GdipDisposeImage, then the stream member (the
+  // image may read its source bytes until it is gone); false without a call
+  // when the object holds no image.
   virtual bool Dispose();
 
   bool LoadFromFile(const TextBytes& fileName, std::optional<bool> useIcm = std::nullopt);
@@ -73,7 +74,8 @@ class Image : public DrawObject {
   bool SetPalette(const Palette& palette);
   bool GetThumbnail(int width, int height, Image& target) const;
   int GetFrameCount(const GuidText& dimensionId) const;
-  // The frame dimension IDs in `ids`; returns their count (0 when unknown).
+  // The frame dimension IDs in `ids`; returns their count (0, with `ids`
+  // empty, when either library call fails).
   int GetFrameDimensionsList(std::vector<GuidText>& ids) const;
   bool SelectActiveFrame(const GuidText& dimensionId, int index);
   bool RotateFlip(int rotateFlipType);

@@ -14,9 +14,6 @@ using detail::Query;
 
 namespace {
 
-native::Graphics* GraphicsOf(const Graphics* graphics) { return static_cast<native::Graphics*>(HandleOf(graphics)); }
-native::Path* PathOf(const DrawObject& path) { return static_cast<native::Path*>(path.GetNativeHandle()); }
-native::Matrix* MatrixOf(const DrawObject& matrix) { return static_cast<native::Matrix*>(matrix.GetNativeHandle()); }
 native::CombineMode ModeOf(std::optional<int> combineMode) {
   return static_cast<native::CombineMode>(combineMode.value_or(kCombineModeIntersect));
 }
@@ -41,7 +38,7 @@ bool Region::CreateFromRectI(const RectI& rect) {
   return CreateNative(flat::GdipCreateRegionRectI, &block);
 }
 
-bool Region::CreateFromPath(const DrawObject& path) { return CreateNative(flat::GdipCreateRegionPath, PathOf(path)); }
+bool Region::CreateFromPath(const DrawObject& path) { return CreateNative(flat::GdipCreateRegionPath, NativeOf<native::Path>(path)); }
 
 bool Region::CreateFromHrgn(HRGN region) { return CreateNative(flat::GdipCreateRegionHrgn, region); }
 
@@ -70,19 +67,19 @@ bool Region::CombineRegion(const Region& region, std::optional<int> combineMode)
 }
 
 bool Region::CombinePath(const DrawObject& path, std::optional<int> combineMode) {
-  return Call(flat::GdipCombineRegionPath, region_, PathOf(path), ModeOf(combineMode));
+  return Call(flat::GdipCombineRegionPath, region_, NativeOf<native::Path>(path), ModeOf(combineMode));
 }
 
 bool Region::Translate(float dx, float dy) { return Call(flat::GdipTranslateRegion, region_, dx, dy); }
 bool Region::TranslateI(int dx, int dy) { return Call(flat::GdipTranslateRegionI, region_, dx, dy); }
-bool Region::Transform(const DrawObject& matrix) { return Call(flat::GdipTransformRegion, region_, MatrixOf(matrix)); }
+bool Region::Transform(const DrawObject& matrix) { return Call(flat::GdipTransformRegion, region_, NativeOf<native::Matrix>(matrix)); }
 
 RectF Region::GetBounds(const Graphics& graphics) const {
-  return FromNative(Query(flat::GdipGetRegionBounds, region_, GraphicsOf(&graphics)));
+  return FromNative(Query(flat::GdipGetRegionBounds, region_, NativeOf<native::Graphics>(&graphics)));
 }
 
 RectI Region::GetBoundsI(const Graphics& graphics) const {
-  return FromNative(Query(flat::GdipGetRegionBoundsI, region_, GraphicsOf(&graphics)));
+  return FromNative(Query(flat::GdipGetRegionBoundsI, region_, NativeOf<native::Graphics>(&graphics)));
 }
 
 int Region::GetDataSize() const { return static_cast<int>(Query(flat::GdipGetRegionDataSize, region_)); }
@@ -103,42 +100,42 @@ ByteBuffer Region::GetData(int bufferSize, unsigned* filled) const {
 }
 
 HRGN Region::GetHRGN(const Graphics& graphics) const {
-  return Query(flat::GdipGetRegionHRgn, region_, GraphicsOf(&graphics));
+  return Query(flat::GdipGetRegionHRgn, region_, NativeOf<native::Graphics>(&graphics));
 }
 
 bool Region::IsEmpty(const Graphics& graphics) const {
-  return Query(flat::GdipIsEmptyRegion, region_, GraphicsOf(&graphics)) != FALSE;
+  return Query(flat::GdipIsEmptyRegion, region_, NativeOf<native::Graphics>(&graphics)) != FALSE;
 }
 
 bool Region::IsInfinite(const Graphics& graphics) const {
-  return Query(flat::GdipIsInfiniteRegion, region_, GraphicsOf(&graphics)) != FALSE;
+  return Query(flat::GdipIsInfiniteRegion, region_, NativeOf<native::Graphics>(&graphics)) != FALSE;
 }
 
 bool Region::IsEqual(const Region& region, const Graphics& graphics) const {
-  return Query(flat::GdipIsEqualRegion, region_, region.region_, GraphicsOf(&graphics)) != FALSE;
+  return Query(flat::GdipIsEqualRegion, region_, region.region_, NativeOf<native::Graphics>(&graphics)) != FALSE;
 }
 
 bool Region::IsVisiblePoint(const PointF& point, const Graphics* graphics) const {
-  return Query(flat::GdipIsVisibleRegionPoint, region_, point.x, point.y, GraphicsOf(graphics)) != FALSE;
+  return Query(flat::GdipIsVisibleRegionPoint, region_, point.x, point.y, NativeOf<native::Graphics>(graphics)) != FALSE;
 }
 
 bool Region::IsVisiblePointI(const PointI& point, const Graphics* graphics) const {
-  return Query(flat::GdipIsVisibleRegionPointI, region_, point.x, point.y, GraphicsOf(graphics)) != FALSE;
+  return Query(flat::GdipIsVisibleRegionPointI, region_, point.x, point.y, NativeOf<native::Graphics>(graphics)) != FALSE;
 }
 
 bool Region::IsVisibleRect(const RectF& rect, const Graphics* graphics) const {
-  return Query(flat::GdipIsVisibleRegionRect, region_, rect.x, rect.y, rect.width, rect.height, GraphicsOf(graphics)) !=
+  return Query(flat::GdipIsVisibleRegionRect, region_, rect.x, rect.y, rect.width, rect.height, NativeOf<native::Graphics>(graphics)) !=
          FALSE;
 }
 
 bool Region::IsVisibleRectI(const RectI& rect, const Graphics* graphics) const {
   return Query(flat::GdipIsVisibleRegionRectI, region_, rect.x, rect.y, rect.width, rect.height,
-               GraphicsOf(graphics)) != FALSE;
+               NativeOf<native::Graphics>(graphics)) != FALSE;
 }
 
 int Region::GetScansCount(const DrawObject& matrix) const {
   UINT count = 0;
-  if (!Call(flat::GdipGetRegionScansCount, region_, &count, MatrixOf(matrix))) return 0;
+  if (!Call(flat::GdipGetRegionScansCount, region_, &count, NativeOf<native::Matrix>(matrix))) return 0;
   return static_cast<int>(count);
 }
 
@@ -161,11 +158,11 @@ int ReadScansInto(native::Region* region, native::Matrix* matrix, std::vector<Re
 }  // namespace
 
 int Region::GetScans(const DrawObject& matrix, std::vector<RectF>& rects) const {
-  return ReadScansInto(region_, MatrixOf(matrix), rects, flat::GdipGetRegionScans);
+  return ReadScansInto(region_, NativeOf<native::Matrix>(matrix), rects, flat::GdipGetRegionScans);
 }
 
 int Region::GetScansI(const DrawObject& matrix, std::vector<RectI>& rects) const {
-  return ReadScansInto(region_, MatrixOf(matrix), rects, flat::GdipGetRegionScansI);
+  return ReadScansInto(region_, NativeOf<native::Matrix>(matrix), rects, flat::GdipGetRegionScansI);
 }
 
 }  // namespace varnelo::draw

@@ -1,10 +1,11 @@
-// Standard streams and atomic output files of qrgen.
+// Standard streams and output files of qrgen.
 #include "qr/cli/file_io.h"
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
+#include <cstdlib>
 #include <filesystem>
+#include <limits>
 #include <random>
 #include <system_error>
 
@@ -12,38 +13,67 @@
 #include <sys/stat.h>
 #ifdef _WIN32
 #include <io.h>
-#else
-#include <unistd.h>
 #endif
+
+#include "qr/object/file_writer.h"
 
 namespace varnelo::qr::cli {
 namespace {
 
+#ifdef _WIN32
 // Command-line paths are UTF-8 (qrgen takes its arguments from the wide
 // command line on Windows), so they reach the file system as Unicode there.
 std::filesystem::path NativePath(const std::string& path) {
-#ifdef _WIN32
   return std::filesystem::path(std::u8string(path.begin(), path.end()));
-#else
-  return std::filesystem::path(path);
-#endif
 }
-
-// Creates `path` only if it does not exist yet, for writing in binary.
-std::FILE* CreateExclusive(const std::string& path) {
-#ifdef _WIN32
-  const int fd = _wopen(NativePath(path).c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY,
-                        _S_IREAD | _S_IWRITE);
-  if (fd < 0) return nullptr;
-  std::FILE* file = _fdopen(fd, "wb");
-  if (!file) _close(fd);
-#else
-  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  if (fd < 0) return nullptr;
-  std::FILE* file = fdopen(fd, "wb");
-  if (!file) close(fd);
 #endif
-  return file;
+
+// A stream that keeps what is written to it, read back by Collect: memory
+// where the C library offers it, else a file in the temporary folder that
+// the system deletes when it is closed.
+std::optional<std::vector<std::uint8_t>> Collect(const std::function<bool(std::FILE*)>& write) {
+#ifdef _WIN32
+  std::error_code ec;
+  const std::filesystem::path folder = std::filesystem::temp_directory_path(ec);
+  if (ec) return std::nullopt;
+  std::random_device seed;
+  int fd = -1;
+  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+    const std::filesystem::path name = folder / ("qrgen-" + std::to_string(seed()) + ".tmp");
+    fd = _wopen(name.c_str(),
+                _O_RDWR | _O_CREAT | _O_EXCL | _O_BINARY | _O_TEMPORARY | _O_SHORT_LIVED,
+                _S_IREAD | _S_IWRITE);
+    if (fd < 0 && errno != EEXIST) return std::nullopt;
+  }
+  if (fd < 0) return std::nullopt;
+  std::FILE* stream = _fdopen(fd, "w+b");
+  if (!stream) {
+    _close(fd);
+    return std::nullopt;
+  }
+  bool ok = write(stream);
+  ok = std::fflush(stream) == 0 && ok && !std::ferror(stream);
+  std::optional<std::vector<std::uint8_t>> bytes;
+  if (ok) {
+    std::rewind(stream);
+    InputBytes input = ReadAll(stream, std::numeric_limits<std::size_t>::max());
+    if (input.ok) bytes = std::move(input.bytes);
+  }
+  std::fclose(stream);
+  return bytes;
+#else
+  char* buffer = nullptr;
+  std::size_t size = 0;
+  std::FILE* stream = open_memstream(&buffer, &size);
+  if (!stream) return std::nullopt;
+  bool ok = write(stream);
+  ok = std::fflush(stream) == 0 && ok && !std::ferror(stream);
+  ok = std::fclose(stream) == 0 && ok;
+  std::optional<std::vector<std::uint8_t>> bytes;
+  if (ok) bytes.emplace(buffer, buffer + size);
+  std::free(buffer);
+  return bytes;
+#endif
 }
 
 }  // namespace
@@ -68,41 +98,23 @@ InputBytes ReadAll(std::FILE* stream, std::size_t limit) {
   return input;
 }
 
+bool WriteFileAtomically(const std::string& target, std::span<const std::uint8_t> bytes,
+                         std::string& error) {
+  FileWriteResult result = WriteFileSafely(target, bytes, PathText::Utf8);
+  if (!result) error = std::move(result.error);
+  return result.ok;
+}
+
 bool WriteFileAtomically(const std::string& target, const std::function<bool(std::FILE*)>& write,
                          std::string& error) {
-  // A name beside the target, so that the final rename stays on one file system.
-  std::random_device seed;
-  std::mt19937 random(seed());
-  std::string temporary;
-  std::FILE* file = nullptr;
-  for (int attempt = 0; attempt < 100 && !file; ++attempt) {
-    temporary = target + ".qrgen-" + std::to_string(random() % 1000000000U) + ".tmp";
-    file = CreateExclusive(temporary);
-    if (!file && errno != EEXIST) break;
-  }
-  if (!file) {
-    error = "cannot create a file beside '" + target + "': " + std::strerror(errno);
+  // The writer takes the whole content at once, so that a file written in
+  // place is touched only when all of it is ready.
+  const std::optional<std::vector<std::uint8_t>> bytes = Collect(write);
+  if (!bytes) {
+    error = "cannot write '" + target + "': the content could not be made";
     return false;
   }
-
-  bool ok = write(file);
-  ok = std::fflush(file) == 0 && ok && !std::ferror(file);
-  ok = std::fclose(file) == 0 && ok;
-  if (!ok) {
-    error = "cannot write '" + target + "'";
-    std::error_code ignored;
-    std::filesystem::remove(NativePath(temporary), ignored);
-    return false;
-  }
-  std::error_code ec;
-  std::filesystem::rename(NativePath(temporary), NativePath(target), ec);
-  if (ec) {
-    error = "cannot replace '" + target + "': " + ec.message();
-    std::error_code ignored;
-    std::filesystem::remove(NativePath(temporary), ignored);
-    return false;
-  }
-  return true;
+  return WriteFileAtomically(target, *bytes, error);
 }
 
 std::optional<std::vector<std::uint8_t>> ReadFileBytes(const std::string& path, std::size_t limit) {

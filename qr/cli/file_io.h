@@ -1,4 +1,4 @@
-// Input and output of qrgen: binary standard streams and output files that
+// Input and output of qrgen: binary standard streams, and output files that
 // never remain half written. Portable (the C runtime's own calls on Windows).
 #pragma once
 
@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -24,10 +25,16 @@ struct InputBytes {
 // Reads the whole stream, keeping at most `limit` bytes and counting the rest.
 InputBytes ReadAll(std::FILE* stream, std::size_t limit);
 
-// Writes a file through `write`: the bytes go to a new temporary file beside
-// `target`, which replaces the target only when `write` and closing
-// succeeded. On failure the temporary file is removed, an existing target is
-// left as it was, and `error` says what went wrong.
+// Writes `bytes` as the file `target` (a UTF-8 path) through the module's one
+// file writer (qr/object/file_writer.h): a regular file is replaced only when
+// everything was written, a link's target is replaced, a device or FIFO is
+// written to. On failure `error` says what went wrong and why.
+bool WriteFileAtomically(const std::string& target, std::span<const std::uint8_t> bytes,
+                         std::string& error);
+
+// The same with the content made by `write`, which writes it to the stream it
+// is given and returns whether it succeeded; nothing reaches `target` unless
+// it did.
 bool WriteFileAtomically(const std::string& target, const std::function<bool(std::FILE*)>& write,
                          std::string& error);
 

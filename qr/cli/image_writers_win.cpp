@@ -36,7 +36,7 @@ std::optional<ByteBuffer> MakeRaster(const ImageRequest& request, std::string& e
   };
   if (!request.logo.empty()) generate.logo = ByteBuffer(request.logo.begin(), request.logo.end());
   QrCode code;
-  if (!code.Generate(TextBytes(request.message.begin(), request.message.end()), generate)) {
+  if (!code.GenerateFromBytes(request.message, generate)) {
     error = "the QR object could not make the image";
     return std::nullopt;
   }

@@ -10,6 +10,7 @@ void ReedSolomonEncoder::Release() {
   dataCount_ = 0;
   ecCount_ = 0;
   generatorElement_ = 0;
+  builtElement_ = 0;
   firstRoot_ = 0;
   ready_ = false;
   std::fill(generator_.begin(), generator_.end(), 0);
@@ -41,9 +42,13 @@ int ReedSolomonEncoder::Init(int dataCount, int ecCount, const GaloisField* fiel
   if (g == 0 || field_.Size() < 2) return 0;
 
   // The generator polynomial depends on e, g and r only; every symbol of a
-  // version and level asks for the one already built.
-  if (wasReady && sameField && ecCount == ecCount_ && g == generatorElement_ && firstRoot == firstRoot_) {
+  // version and level asks for the one already built. The element compared
+  // is the one the polynomial was built from: SetGeneratorElement changes
+  // the stored element without rebuilding.
+  if (wasReady && sameField && ecCount == ecCount_ && g == builtElement_ &&
+      firstRoot == firstRoot_) {
     dataCount_ = dataCount;
+    generatorElement_ = g;
     ready_ = true;
     return 1;
   }
@@ -51,6 +56,7 @@ int ReedSolomonEncoder::Init(int dataCount, int ecCount, const GaloisField* fiel
   dataCount_ = dataCount;
   ecCount_ = ecCount;
   generatorElement_ = g;
+  builtElement_ = g;
   firstRoot_ = firstRoot;
 
   // acc = g^firstRoot by square-and-multiply.

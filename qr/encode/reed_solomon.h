@@ -55,6 +55,9 @@ class ReedSolomonEncoder {
   int ecCount_ = 0;
   int generatorElement_ = 0;
   int firstRoot_ = 0;
+  // The element generator_ was built from; GeneratorElement may differ after
+  // SetGeneratorElement until the next Init.
+  int builtElement_ = 0;
   bool ready_ = false;
   std::vector<std::int32_t> generator_ = std::vector<std::int32_t>(kCapacity, 0);
   // Binary fields only: logarithms of the generator's coefficients (-1 for a

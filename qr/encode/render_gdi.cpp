@@ -61,7 +61,7 @@ win::Bitmap RenderModuleMatrix(std::span<const std::uint8_t> pixels, int width, 
   bool drawn = false;
   {
     win::Selection selected(memory.get(), bitmap.get());
-    win::Brush brush(CreateSolidBrush(light));
+    win::Brush brush(CreateSolidBrush(ToColorRef(light)));
     const RECT whole{0, 0, static_cast<LONG>(imageWidth), static_cast<LONG>(imageHeight)};
     const bool filled = brush && FillRect(memory.get(), &whole, brush.get()) != 0;
     const int lines = StretchDIBits(memory.get(), left, top, width, height, 0, 0, width, height,

@@ -13,6 +13,11 @@
 
 namespace varnelo::qr {
 
+// The GDI colour of an RgbColor. Its top byte is no part of the colour (as in
+// every export): in a COLORREF it would select palette entries instead, so
+// it is dropped wherever a colour reaches GDI.
+inline COLORREF ToColorRef(RgbColor colour) { return colour & 0xFFFFFF; }
+
 // Draws a module matrix as a screen-compatible bitmap at one pixel per module,
 // with a light border of left/top/right/bottom pixels around it.
 //   pixels: the matrix bytes, rows of (width + 3) & ~3 bytes, 0 light, 1 dark;

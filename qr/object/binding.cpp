@@ -1,11 +1,13 @@
 #include "qr/object/binding.h"
 
 #include <array>
+#include <atomic>
 #include <memory>
 #include <span>
 #include <unordered_map>
 #include <utility>
 
+#include "qr/encode/render_gdi.h"
 #include "qr/object/binding_draw.h"
 #include "qr/object/binding_layout.h"
 #include "qr/object/display_properties.h"
@@ -38,10 +40,15 @@ enum Property : int {
 };
 constexpr int kPropertiesWithoutBackground = kBackgroundBitmap;
 
-// The copies of every bound window. A window has the properties exactly when
-// it has an entry here, and the properties name what the entry owns. Never
-// destroyed: objects released at exit may still unbind through it.
-using BoundWindows = std::unordered_map<HWND, std::unique_ptr<DisplayCopies>>;
+// The binding of every bound window: the object that owns it and the copies
+// it paints with. A window has the paint properties (all but the previous
+// procedure) exactly when it has an entry here, and they name what the entry
+// owns. Never destroyed: objects released at exit may still unbind through it.
+struct Binding {
+  BindingOwner owner = 0;
+  std::unique_ptr<DisplayCopies> copies;
+};
+using BoundWindows = std::unordered_map<HWND, Binding>;
 BoundWindows& Bound() {
   static auto* bound = new BoundWindows;
   return *bound;
@@ -59,6 +66,14 @@ int GetInt(HWND window, Property property) { return win::IntFromSlot(Get(window,
 
 void RemoveProperties(HWND window) {
   for (const char* name : kDisplayProperties) RemovePropA(window, name);
+}
+
+// All but the previous procedure: the window paints itself again, and a
+// binding procedure still in its chain passes every message on.
+void RemovePaintProperties(HWND window) {
+  for (std::size_t i = 1; i < kDisplayProperties.size(); ++i) {
+    RemovePropA(window, kDisplayProperties[i]);
+  }
 }
 
 // The window's previous procedure; none when the property is missing or,
@@ -132,7 +147,7 @@ void PaintDisplay(HWND window) {
     // What the window's erase left in the client area stays.
     BitBlt(out, 0, 0, width, height, paint.get(), 0, 0, SRCCOPY);
   } else {
-    win::Brush fill(CreateSolidBrush(v.fillColour & 0xFFFFFF));
+    win::Brush fill(CreateSolidBrush(ToColorRef(v.fillColour)));
     if (fill) FillRect(out, &client, fill.get());
   }
 
@@ -163,14 +178,32 @@ void PaintDisplay(HWND window) {
 
 }  // namespace
 
-bool BindWindow(HWND window, DisplayCopies copies) {
+BindingOwner NewBindingOwner() noexcept {
+  static std::atomic<BindingOwner> next{0};
+  return ++next;
+}
+
+BindingOwner OwnerOf(HWND window) {
+  const auto bound = Bound().find(window);
+  return bound == Bound().end() ? 0 : bound->second.owner;
+}
+
+bool BindWindow(HWND window, DisplayCopies copies, BindingOwner owner) {
   auto owned = std::make_unique<DisplayCopies>(std::move(copies));
   const DisplayCopies& c = *owned;
 
-  SetLastError(0);
-  const LONG_PTR previous =
-      SetWindowLongPtrA(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&DisplayWindowProc));
-  if (previous == 0 && GetLastError() != 0) return false;
+  // The binding's procedure is in the window's chain already (bound now, or
+  // left as a pass-through under a later subclass): keep the chain as it is.
+  // Subclassing again would make the procedure below the later one lead back
+  // into this one.
+  const auto kept = reinterpret_cast<LONG_PTR>(Get(window, kPreviousProcedure));
+  LONG_PTR previous = kept;
+  if (!kept) {
+    SetLastError(0);
+    previous =
+        SetWindowLongPtrA(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&DisplayWindowProc));
+    if (previous == 0 && GetLastError() != 0) return false;
+  }
 
   const std::array<HANDLE, 19> values = {
       Value(previous),
@@ -194,12 +227,16 @@ bool BindWindow(HWND window, DisplayCopies copies) {
       Value(c.speckle ? 1 : 0),
   };
   const int count = c.background ? static_cast<int>(values.size()) : kPropertiesWithoutBackground;
-  for (int i = 0; i < count; ++i) {
+  for (int i = kept ? 1 : 0; i < count; ++i) {
     if (!SetPropA(window, kDisplayProperties[i], values[i])) {
       // Nothing half-bound stays behind, nor any earlier binding's copies.
-      RemoveProperties(window);
       Bound().erase(window);
-      SetWindowLongPtrA(window, GWLP_WNDPROC, previous);
+      if (kept) {
+        RemovePaintProperties(window);
+      } else {
+        RemoveProperties(window);
+        SetWindowLongPtrA(window, GWLP_WNDPROC, previous);
+      }
       return false;
     }
   }
@@ -207,14 +244,27 @@ bool BindWindow(HWND window, DisplayCopies copies) {
   for (int i = count; i < static_cast<int>(values.size()); ++i) {
     RemovePropA(window, kDisplayProperties[i]);
   }
-  // Any earlier copies go only now that no property names them.
-  Bound()[window] = std::move(owned);
+  // Any earlier copies go only now that no property names them; the window
+  // is this owner's from here on.
+  Bound()[window] = Binding{owner, std::move(owned)};
   return true;
 }
 
-void UnbindWindow(HWND window) {
-  RemoveProperties(window);
+bool UnbindWindow(HWND window, BindingOwner owner) {
+  if (owner == 0 || OwnerOf(window) != owner) return false;
+  const auto ours = reinterpret_cast<LONG_PTR>(&DisplayWindowProc);
+  const auto previous = reinterpret_cast<LONG_PTR>(Get(window, kPreviousProcedure));
+  if (previous && GetWindowLongPtrA(window, GWLP_WNDPROC) == ours) {
+    SetWindowLongPtrA(window, GWLP_WNDPROC, previous);
+    RemoveProperties(window);
+  } else {
+    // Something subclassed the window after us: taking our procedure out
+    // would cut that one off. Stay in the chain, passing everything on,
+    // until the window is destroyed.
+    RemovePaintProperties(window);
+  }
   Bound().erase(window);
+  return true;
 }
 
 void ForgetWindow(HWND window) { Bound().erase(window); }
@@ -226,9 +276,10 @@ LRESULT CALLBACK DisplayWindowProc(HWND window, UINT message, WPARAM wParam, LPA
     return 0;
   }
   if (message == WM_NCDESTROY) {
-    // The window's last message: its copies go with it.
+    // The window's last message: its properties and copies go with it.
     const LRESULT result = Forward(previous, window, message, wParam, lParam);
-    UnbindWindow(window);
+    RemoveProperties(window);
+    Bound().erase(window);
     return result;
   }
   return Forward(previous, window, message, wParam, lParam);

@@ -68,16 +68,29 @@ struct DisplayCopies {
   bool speckle = false;
 };
 
-// Subclasses window and sets the nineteen properties (12..19 only with a
-// background) from copies, which the binding keeps. A window bound before,
-// by any object, has its earlier copies replaced. False, with the window as
-// it was, when it cannot be subclassed (another process's window) or a
-// property cannot be set.
-bool BindWindow(HWND window, DisplayCopies copies);
+// Who owns a window's binding: each QR object has its own value (never 0), so
+// an object only ever undoes bindings it still owns.
+using BindingOwner = std::uint64_t;
+BindingOwner NewBindingOwner() noexcept;
+// The owner of the window's binding; 0 when it is not bound.
+BindingOwner OwnerOf(HWND window);
 
-// Removes the nineteen properties and frees the copies the window paints
-// with. The window procedure is not touched.
-void UnbindWindow(HWND window);
+// Subclasses window and sets the nineteen properties (12..19 only with a
+// background) from copies, which the binding keeps; owner owns the binding
+// from then on. A window bound before, by any owner, has its earlier copies
+// replaced and keeps its procedure chain (the binding's procedure is in it
+// already). False, with the window as it was, when it cannot be subclassed
+// (another process's window) or a property cannot be set.
+bool BindWindow(HWND window, DisplayCopies copies, BindingOwner owner);
+
+// Undoes owner's binding of window: the window paints itself again and the
+// copies are freed. When the binding's procedure is still the window's, the
+// previous one is put back and all nineteen properties go; when something
+// subclassed the window since, the binding's procedure stays in the chain as
+// a pass-through (keeping only the previous-procedure property) until the
+// window is destroyed. False, changing nothing, when owner does not own the
+// binding.
+bool UnbindWindow(HWND window, BindingOwner owner);
 
 // Frees the copies kept for a handle that no longer names a window.
 void ForgetWindow(HWND window);

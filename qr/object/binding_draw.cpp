@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "qr/encode/render_gdi.h"
 #include "qr/object/composition.h"
 #include "win/handles.h"
 
@@ -52,7 +53,7 @@ void PaintSpeckle(HDC dc, std::span<const std::uint8_t> noise, const PixelBox& b
   const long long startX = codeLeft + pitchX * FloorDiv(left - codeLeft, pitchX);
   const long long startY = codeTop + pitchY * FloorDiv(top - codeTop, pitchY);
 
-  win::Brush brush(CreateSolidBrush(colour & 0xFFFFFF));
+  win::Brush brush(CreateSolidBrush(ToColorRef(colour)));
   if (!brush) return;
   std::size_t counter = 0;
   for (long long y = startY; y < bottom; y += pitchY) {

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <optional>
 
+#include "qr/encode/render_gdi.h"
 #include "qr/object/image_conversion.h"
 #include "win/handles.h"
 
@@ -28,7 +29,7 @@ ByteBuffer ComposeOnBackground(std::span<const std::uint8_t> background,
                                std::span<const std::uint8_t> code, RgbColor lightColour,
                                int offsetX, int offsetY, bool speckle,
                                std::span<const std::uint8_t> noise, int unscaledWidth,
-                               int unscaledHeight) {
+                               int unscaledHeight, Margins margins) {
   const std::optional<BmpHeader> backgroundHeader = ReadBmpHeader(background);
   const std::optional<BmpHeader> codeHeader = ReadBmpHeader(code);
   if (!backgroundHeader || !codeHeader || unscaledWidth <= 0 || unscaledHeight <= 0) return {};
@@ -64,10 +65,10 @@ ByteBuffer ComposeOnBackground(std::span<const std::uint8_t> background,
                               0, SRCPAINT) != 0;
     }
     if (drawn && speckle) {
-      win::Brush light(CreateSolidBrush(lightColour));
+      win::Brush light(CreateSolidBrush(ToColorRef(lightColour)));
       if (!light) return {};
       WalkSpeckleCells(backgroundWidth, backgroundHeight, at, codeWidth, codeHeight, unscaledWidth,
-                       unscaledHeight, noise,
+                       unscaledHeight, margins, noise,
                        [&](long long left, long long top, long long right, long long bottom) {
                          const RECT cell{static_cast<LONG>(left), static_cast<LONG>(top),
                                          static_cast<LONG>(right), static_cast<LONG>(bottom)};

@@ -4,6 +4,7 @@
 // only.
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -31,24 +32,29 @@ CodePlacement PlaceCodeOnBackground(int backgroundWidth, int backgroundHeight, i
 
 // The speckle walk: calls paint(left, top, right, bottom) for every cell of a
 // grid with the code's module pitch, aligned to the code, over the whole
-// canvas, that is not inside the code and whose noise bit is 1.
+// canvas, whose noise bit is 1, except the cells that touch the symbol
+// itself (these take no noise bit): the speckle never lightens a module,
+// whatever the pitch, while the light margin ring around the symbol and the
+// rest of the canvas get their cells.
 //   canvas: canvasWidth x canvasHeight; code: codeWidth x codeHeight at (x, y)
 //   unscaledWidth x unscaledHeight: the code image at one pixel per module
+//   margins: the code image's light borders around the symbol, in modules
+//   (a negative border counts as none)
 template <typename PaintCell>
 void WalkSpeckleCells(int canvasWidth, int canvasHeight, CodePlacement at, int codeWidth,
-                      int codeHeight, int unscaledWidth, int unscaledHeight,
+                      int codeHeight, int unscaledWidth, int unscaledHeight, Margins margins,
                       std::span<const std::uint8_t> noise, PaintCell paint);
 
 // The background with the code ORed onto it at PlaceCodeOnBackground (light
 // modules stay light, dark ones let the background through) and, with
-// speckle, light cells of lightColour around it. unscaledWidth x
-// unscaledHeight (1..) is the code image at one pixel per module. Empty for
-// unreadable input.
+// speckle, light cells of lightColour around the symbol (WalkSpeckleCells).
+// unscaledWidth x unscaledHeight (1..) is the code image at one pixel per
+// module, margins its light borders. Empty for unreadable input.
 ByteBuffer ComposeOnBackground(std::span<const std::uint8_t> background,
                                std::span<const std::uint8_t> code, RgbColor lightColour,
                                int offsetX, int offsetY, bool speckle,
                                std::span<const std::uint8_t> noise, int unscaledWidth,
-                               int unscaledHeight);
+                               int unscaledHeight, Margins margins);
 
 // The image with the logo copied at its own size, centred and shifted by
 // (dx, dy). Empty for unreadable input.
@@ -59,7 +65,7 @@ ByteBuffer OverlayLogo(std::span<const std::uint8_t> image, std::span<const std:
 
 template <typename PaintCell>
 void WalkSpeckleCells(int canvasWidth, int canvasHeight, CodePlacement at, int codeWidth,
-                      int codeHeight, int unscaledWidth, int unscaledHeight,
+                      int codeHeight, int unscaledWidth, int unscaledHeight, Margins margins,
                       std::span<const std::uint8_t> noise, PaintCell paint) {
   constexpr double kTolerance = 1e-7;
   if (unscaledWidth <= 0 || unscaledHeight <= 0) return;
@@ -71,16 +77,28 @@ void WalkSpeckleCells(int canvasWidth, int canvasHeight, CodePlacement at, int c
   // The first grid line at or before the canvas edge, in step with the code.
   const long long startX = trunc(at.x + pitchX * std::floor(-at.x / pitchX));
   const long long startY = trunc(at.y + pitchY * std::floor(-at.y / pitchY));
-  const auto greater = [](double a, double b) { return a - b > kTolerance; };
+  // The symbol's pixels in the stretched code, widened by a pixel on each
+  // side: the stretch may start a module a pixel earlier or end it a pixel
+  // later than the exact multiple of the pitch.
+  const auto scaleX = static_cast<double>(codeWidth) / unscaledWidth;
+  const auto scaleY = static_cast<double>(codeHeight) / unscaledHeight;
+  const long long symbolLeft = at.x + trunc(std::floor(std::max(margins.left, 0) * scaleX)) - 1;
+  const long long symbolTop = at.y + trunc(std::floor(std::max(margins.top, 0) * scaleY)) - 1;
+  const long long symbolRight =
+      at.x + trunc(std::ceil((unscaledWidth - std::max(margins.right, 0)) * scaleX)) + 1;
+  const long long symbolBottom =
+      at.y + trunc(std::ceil((unscaledHeight - std::max(margins.bottom, 0)) * scaleY)) + 1;
 
   std::size_t counter = 0;
   long long cellX = startX;
   long long cellY = startY;
   while (cellY <= canvasHeight) {
-    const bool insideCode = greater(cellX, at.x) && greater(at.x + codeWidth - 1.5 * pitchX, cellX) &&
-                            greater(cellY, at.y) && greater(at.y + codeHeight - pitchY, cellY);
-    if (!insideCode && NextNoiseBit(noise, counter) == 1) {
-      paint(cellX, cellY, trunc(cellX + pitchX), trunc(cellY + pitchY));
+    const long long cellRight = trunc(cellX + pitchX);
+    const long long cellBottom = trunc(cellY + pitchY);
+    const bool touchesSymbol = cellRight > symbolLeft && cellX < symbolRight &&
+                               cellBottom > symbolTop && cellY < symbolBottom;
+    if (!touchesSymbol && NextNoiseBit(noise, counter) == 1) {
+      paint(cellX, cellY, cellRight, cellBottom);
     }
     cellX = trunc(cellX + pitchX);
     if (cellX > canvasWidth) {

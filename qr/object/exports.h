@@ -69,9 +69,20 @@ TextBytes MakeStampId(std::string_view first, std::string_view second);
 TextBytes MakeStampId(std::string_view first, std::string_view second, const StampTime& now,
                       std::mt19937& random);
 
-// One two-byte GBK character per module (ideographic space for light, a
-// black circle or a block for dark), rows joined by CR LF, no line end after
-// the last row. Empty without a code.
+// The cells of the character art: a light module, a dark one as a block and
+// a dark one as a circle. On Windows they are U+3000, U+2587 and U+25CF in
+// codePage (0: the system's ANSI code page), two bytes each in the CJK code
+// pages; a code page without all three gets "  ", "##" and "()" (two
+// columns a module, like the wide characters). Elsewhere they are the GBK
+// bytes of those characters.
+struct TextArtCells {
+  TextBytes light, block, circle;
+};
+TextArtCells TextArtCellsIn(unsigned codePage = 0);
+
+// One cell of TextArtCellsIn(0) per module (the light cell, or the circle or
+// block for dark), rows joined by CR LF, no line end after the last row.
+// Empty without a code.
 TextBytes ToTextArt(const SymbolView& symbol, std::optional<bool> useCircles = std::nullopt);
 
 // The document in the given format (omitted: PostScript). width and height

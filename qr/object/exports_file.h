@@ -1,18 +1,20 @@
-// Replacing a file safely: the bytes go to a new file beside the target,
-// which takes the target's place only when everything was written.
+// Saving an export: the module's paths are texts in the system ANSI code page,
+// written by the one file writer (file_writer.h).
 #pragma once
 
 #include <cstdint>
 #include <span>
 #include <string>
 
+#include "qr/object/file_writer.h"
+
 namespace varnelo::qr {
 
-// path is in the system ANSI code page (Windows) or the file system's own
-// encoding. False, with the target untouched and no temporary file left, when
-// the path is empty or holds a zero byte, or when creating, writing or
-// replacing fails (a missing folder, a folder in the target's place, no
-// permission).
-bool WriteExportFile(const std::string& path, std::span<const std::uint8_t> bytes);
+// False, with the target as it was and no temporary file left, when the path
+// is empty or holds a zero byte, or when the file cannot be written (a missing
+// folder, a folder in the target's place, no permission, a full disk).
+inline bool WriteExportFile(const std::string& path, std::span<const std::uint8_t> bytes) {
+  return WriteFileSafely(path, bytes, PathText::SystemCodePage).ok;
+}
 
 }  // namespace varnelo::qr

@@ -6,6 +6,7 @@
 #include <exception>
 
 #include "qr/object/exports.h"
+#include "qr/object/payload_codepage.h"
 
 namespace varnelo::qr {
 
@@ -15,11 +16,6 @@ constexpr char kHexDigits[] = "0123456789ABCDEF";
 constexpr std::string_view kStampAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
 constexpr std::size_t kStampLength = 20;
 
-// The character-art cells as GBK (code page 936) bytes: U+3000 ideographic
-// space, U+25CF black circle, U+2587 lower seven eighths block.
-constexpr std::string_view kArtLight = "\xA1\xA1";
-constexpr std::string_view kArtCircle = "\xA1\xF1";
-constexpr std::string_view kArtBlock = "\xA8\x7E";
 
 void AppendTwoDigits(std::string& out, int value) {
   out += static_cast<char>('0' + value / 10 % 10);
@@ -28,7 +24,9 @@ void AppendTwoDigits(std::string& out, int value) {
 
 // One cell per module, rows joined by CR LF.
 TextBytes TextArt(const SymbolView& symbol, bool useCircles) {
-  const std::string_view darkCell = useCircles ? kArtCircle : kArtBlock;
+  static const TextArtCells cells = TextArtCellsIn(0);
+  const std::string_view darkCell = useCircles ? cells.circle : cells.block;
+  const std::string_view kArtLight = cells.light;
   TextBytes art;
   art.reserve(static_cast<std::size_t>(symbol.height) * (2 * symbol.width + 2));
   for (int row = 1; row <= symbol.height; ++row) {
@@ -69,6 +67,24 @@ TextBytes HtmlFragment(const SymbolView& symbol, int widthPx, int heightPx) {
 }
 
 }  // namespace
+
+TextArtCells TextArtCellsIn(unsigned codePage) {
+#ifdef _WIN32
+  // U+3000 ideographic space, U+2587 lower seven eighths block, U+25CF black
+  // circle: two bytes each in the CJK code pages.
+  const auto light = AnsiFromUtf8("\xE3\x80\x80", codePage);
+  const auto block = AnsiFromUtf8("\xE2\x96\x87", codePage);
+  const auto circle = AnsiFromUtf8("\xE2\x97\x8F", codePage);
+  if (light && block && circle) return {*light, *block, *circle};
+  // A code page without them: two ASCII characters a module keep the shape.
+  return {"  ", "##", "()"};
+#else
+  // Outside Windows the art keeps the target locale's GBK cells (qrgen
+  // writes them out as UTF-8).
+  (void)codePage;
+  return {"\xA1\xA1", "\xA8\x7E", "\xA1\xF1"};
+#endif
+}
 
 SymbolView MakeSymbolView(const QrEncoder& encoder, RgbColor darkColour, RgbColor lightColour) {
   const ModuleMatrix& matrix = encoder.Matrix();

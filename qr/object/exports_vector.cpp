@@ -43,8 +43,11 @@ std::string PostScriptDocument(const SymbolView& symbol) {
   return ps;
 }
 
-// An image dictionary reading hex data from the file itself. The bounding box
-// and the closing grestore let other programs place the document.
+// An image dictionary reading hex data from the file itself; like the
+// PostScript document, the image matrix puts the first row at the top of the
+// W x H point area (the identity would draw the symbol upside down). The
+// bounding box and the closing grestore let other programs place the
+// document.
 std::string EpsDocument(const SymbolView& symbol) {
   const std::string w = std::to_string(symbol.width);
   const std::string h = std::to_string(symbol.height);
@@ -54,7 +57,7 @@ std::string EpsDocument(const SymbolView& symbol) {
   eps += "%%BoundingBox: 0 0 " + w + " " + h + "\n";
   eps += "/DeviceRGB setcolorspace\ngsave\n<< /ImageType 1\n";
   eps += "/Width " + w + " /Height " + h + "\n";
-  eps += "/ImageMatrix [1 0 0 1 0 0]\n/BitsPerComponent 8\n/Decode [0 1 0 1 0 1]\n";
+  eps += "/ImageMatrix [1 0 0 -1 0 " + h + "]\n/BitsPerComponent 8\n/Decode [0 1 0 1 0 1]\n";
   eps += "/DataSource currentfile /ASCIIHexDecode filter\n>> image\n";
   AppendHexRows(eps, symbol);
   eps += ">\ngrestore\n";

@@ -212,7 +212,9 @@ win::Bitmap BitmapFromImageBytes(std::span<const std::uint8_t> bytes, int width,
   if (FAILED(CreateStreamOnHGlobal(memory.get(), FALSE, &rawStream))) return {};
   win::ComPtr<IStream> stream(rawStream);
 
-  // Not in run mode: the picture owns its bitmap and deletes it when released.
+  // Not in run mode: the picture then owns its bitmap and deletes it when
+  // released. In run mode Wine's loader leaves the bitmap unowned, and every
+  // load would leave one GDI bitmap behind (the GDI count tests catch it).
   IPicture* rawPicture = nullptr;
   if (FAILED(OleLoadPicture(stream.get(), static_cast<LONG>(bytes.size()), FALSE, IID_IPicture,
                             reinterpret_cast<void**>(&rawPicture))) ||

@@ -27,16 +27,120 @@ TextBytes HttpLink(std::string_view host, std::string_view rest) {
   return Join("http://", host, rest);
 }
 
-// "key" esc(value) ";" when the value is given.
+// Walks an ANSI text: a double-byte character (a lead byte followed by a
+// trail byte, which is 0x40 or above) goes whole to `pair`, every other byte
+// to `single`. A trail byte may equal '\\'; the other special characters of
+// the formats are all below 0x40 and never part of a pair.
+template <typename Single, typename Pair>
+void ForEachCharacter(std::string_view text, Single single, Pair pair) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (IsAnsiLeadByte(static_cast<std::uint8_t>(text[i])) && i + 1 < text.size() &&
+        static_cast<std::uint8_t>(text[i + 1]) >= 0x40) {
+      pair(text.substr(i, 2));
+      ++i;
+    } else {
+      single(text[i]);
+    }
+  }
+}
+
+// A value of vCard 3.0 and iCalendar: a backslash before \ ; and , and every
+// line end (CR LF, CR or LF) as \n. Colons and quotes are no escapes there.
+TextBytes EscapeContentText(std::string_view text) {
+  TextBytes out;
+  out.reserve(text.size());
+  bool afterCr = false;
+  ForEachCharacter(
+      text,
+      [&](char c) {
+        const bool lf = c == '\n';
+        if (lf && afterCr) {  // the LF of CR LF: written with the CR
+          afterCr = false;
+          return;
+        }
+        afterCr = c == '\r';
+        if (afterCr || lf) {
+          out += "\\n";
+          return;
+        }
+        if (c == '\\' || c == ';' || c == ',') out += '\\';
+        out += c;
+      },
+      [&](std::string_view pair) {
+        afterCr = false;
+        out += pair;
+      });
+  return out;
+}
+
+// Characters a URI part may carry as they are, besides letters, digits and
+// "-._~". Everything else is percent-encoded.
+// mailto (RFC 6068): "," separates recipients; "&;=/?#[]%" must be encoded.
+constexpr std::string_view kMailtoKeep = "!$'()*+,:@";
+// tel (RFC 3966): parameters (";ext=12") pass; "#" and "?" must be encoded.
+constexpr std::string_view kTelKeep = "!$&'()*+,;=:@/[]";
+// A query value: "&", "=", "+" and "#" would end or change it.
+constexpr std::string_view kQueryValueKeep = "!$'()*,;:@/?";
+// An authority or path segment.
+constexpr std::string_view kSegmentKeep = "!$&'()*+,;=:@";
+
+// The UTF-8 form of the text with every byte outside the unreserved
+// characters and `keep` written as %XX; with spaceAsPlus a space is "+" (the
+// form encoding of query values, whose readers take "+" as a space).
+TextBytes PercentEncode(std::string_view text, std::string_view keep, bool spaceAsPlus = false) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  const std::string utf8 = AnsiToUtf8(text);
+  TextBytes out;
+  out.reserve(utf8.size());
+  for (const char c : utf8) {
+    const auto byte = static_cast<std::uint8_t>(c);
+    const bool unreserved = (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') ||
+                            (byte >= '0' && byte <= '9') || c == '-' || c == '.' || c == '_' ||
+                            c == '~';
+    if (unreserved || (byte < 0x80 && c != '\0' && keep.find(c) != std::string_view::npos)) {
+      out += c;
+    } else if (c == ' ' && spaceAsPlus) {
+      out += '+';
+    } else {
+      out += '%';
+      out += kHex[byte >> 4];
+      out += kHex[byte & 0xF];
+    }
+  }
+  return out;
+}
+
+// SMTP, smsto and mmsto readers split at the first colons and unescape
+// nothing, so a colon cannot stand in the address, the subject or the number:
+// it becomes the full-width colon (U+FF1A) where the code page has one, else
+// a space. Everything after the last separator is the body or message, colons
+// and all.
+TextBytes WithoutColons(std::string_view text) {
+  static const std::string replacement = AnsiFromUtf8("\xEF\xBC\x9A").value_or(" ");
+  TextBytes out;
+  out.reserve(text.size());
+  ForEachCharacter(
+      text,
+      [&](char c) {
+        if (c == ':')
+          out += replacement;
+        else
+          out += c;
+      },
+      [&](std::string_view pair) { out += pair; });
+  return out;
+}
+
+// MECARD: "key" esc(value) ";" when the value is given.
 void AppendField(TextBytes& out, std::string_view key, std::optional<std::string_view> value) {
   if (!value) return;
   out.append(key).append(EscapePayloadText(*value)).append(";");
 }
 
-// LF "key" esc(value) when the value is given.
+// vCard and iCalendar: LF "key" value when the value is given.
 void AppendLine(TextBytes& out, std::string_view key, std::optional<std::string_view> value) {
   if (!value) return;
-  out.append("\n").append(key).append(EscapePayloadText(*value));
+  out.append("\n").append(key).append(EscapeContentText(*value));
 }
 
 }  // namespace
@@ -44,46 +148,39 @@ void AppendLine(TextBytes& out, std::string_view key, std::optional<std::string_
 TextBytes EscapePayloadText(std::string_view text) {
   TextBytes out;
   out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    // A double-byte character passes whole: its trail byte may equal '\'.
-    // Trail bytes start at 0x40, so the other special characters, all below
-    // it, are never part of one.
-    if (IsAnsiLeadByte(static_cast<std::uint8_t>(c)) && i + 1 < text.size() &&
-        static_cast<std::uint8_t>(text[i + 1]) >= 0x40) {
-      out += c;
-      out += text[++i];
-      continue;
-    }
-    if (c == '\\' || c == ';' || c == ',' || c == ':' || c == '"') out += '\\';
-    out += c;
-  }
+  ForEachCharacter(
+      text,
+      [&](char c) {
+        if (c == '\\' || c == ';' || c == ',' || c == ':' || c == '"') out += '\\';
+        out += c;
+      },
+      [&](std::string_view pair) { out += pair; });
   return out;
 }
 
 TextBytes MakeMailto(std::string_view address) {
-  return Join("mailto:", EscapePayloadText(address));
+  return Join("mailto:", PercentEncode(address, kMailtoKeep));
 }
 
 TextBytes MakeSmtp(std::string_view to, std::optional<std::string_view> subject,
                    std::optional<std::string_view> body) {
-  TextBytes out = Join("SMTP:", EscapePayloadText(to));
-  if (subject) out.append(":").append(EscapePayloadText(*subject));
-  if (body) out.append(subject ? ":" : "::").append(EscapePayloadText(*body));
+  TextBytes out = Join("SMTP:", WithoutColons(to));
+  if (subject) out.append(":").append(WithoutColons(*subject));
+  if (body) out.append(subject ? ":" : "::").append(*body);
   return out;
 }
 
-TextBytes MakeTel(std::string_view number) { return Join("tel:", EscapePayloadText(number)); }
+TextBytes MakeTel(std::string_view number) { return Join("tel:", PercentEncode(number, kTelKeep)); }
 
 TextBytes MakeSmsTo(std::string_view number, std::optional<std::string_view> message) {
-  TextBytes out = Join("smsto:", EscapePayloadText(number));
-  if (message) out.append(":").append(EscapePayloadText(*message));
+  TextBytes out = Join("smsto:", WithoutColons(number));
+  if (message) out.append(":").append(*message);
   return out;
 }
 
 TextBytes MakeMmsTo(std::string_view number, std::optional<std::string_view> message) {
-  TextBytes out = Join("mmsto:", EscapePayloadText(number));
-  if (message) out.append(":").append(EscapePayloadText(*message));
+  TextBytes out = Join("mmsto:", WithoutColons(number));
+  if (message) out.append(":").append(*message);
   return out;
 }
 
@@ -106,11 +203,11 @@ TextBytes MakeBingMapsLink(std::string_view latitude, std::string_view longitude
 }
 
 TextBytes MakeMarketDetails(std::string_view packageId) {
-  return Join("market://details?id=", EscapePayloadText(packageId));
+  return Join("market://details?id=", PercentEncode(packageId, kQueryValueKeep));
 }
 
 TextBytes MakeMarketSearch(std::string_view query) {
-  return Join("market://search?q=", ReplaceSpaces(EscapePayloadText(query)));
+  return Join("market://search?q=", PercentEncode(query, kQueryValueKeep, true));
 }
 
 TextBytes MakeAppStoreLink(std::int32_t appId) {
@@ -143,7 +240,7 @@ TextBytes MakeWifi(std::string_view ssid, std::optional<bool> isWep, std::string
 }
 
 TextBytes MakeYoutube(std::string_view videoId) {
-  return Join("youtube://", EscapePayloadText(videoId));
+  return Join("youtube://", PercentEncode(videoId, kSegmentKeep));
 }
 
 TextBytes MakeFacebookLink(std::string_view page) {
@@ -160,7 +257,7 @@ TextBytes MakeEvent(std::string_view summary, DateTime start, DateTime end,
                     std::optional<std::string_view> location,
                     std::optional<std::string_view> description) {
   constexpr std::string_view kStamp = "yyyyMMdd'T'HHmmss";
-  TextBytes out = Join("BEGIN:VEVENT\nSUMMARY:", EscapePayloadText(summary));
+  TextBytes out = Join("BEGIN:VEVENT\nSUMMARY:", EscapeContentText(summary));
   AppendLine(out, "LOCATION:", location);
   AppendLine(out, "DESCRIPTION:", description);
   out.append("\nDTSTART:").append(FormatDateTime(start, kStamp));
@@ -188,8 +285,13 @@ TextBytes MakeMeCard(const MeCardFields& fields) {
 }
 
 TextBytes MakeVCard(const VCardFields& fields) {
-  TextBytes out = Join("BEGIN:VCARD\nVERSION:3.0\nN:", EscapePayloadText(fields.familyName), ";",
-                       EscapePayloadText(fields.givenName), ";;");
+  TextBytes out = Join("BEGIN:VCARD\nVERSION:3.0\nN:", EscapeContentText(fields.familyName), ";",
+                       EscapeContentText(fields.givenName), ";;");
+  // The formatted name vCard 3.0 requires: given and family name.
+  TextBytes fullName(fields.givenName);
+  if (!fullName.empty() && !fields.familyName.empty()) fullName += ' ';
+  fullName += fields.familyName;
+  out.append("\nFN:").append(EscapeContentText(fullName));
   if (fields.showAsCompany.value_or(false)) out.append("\nX-ABShowAs:COMPANY");
   AppendLine(out, "TN:", fields.tn);
   AppendLine(out, "ORG:", fields.organisation);

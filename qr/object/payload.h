@@ -1,7 +1,20 @@
 // Builders of the texts that QR readers recognise: mail, telephone, messages,
 // positions and map links, store links, bookmarks, Wi-Fi, social links,
-// calendar events and contact cards. Pure functions of their arguments: no
-// value is validated or percent-encoded; esc() below is EscapePayloadText.
+// calendar events and contact cards. Pure functions of their arguments;
+// nothing is validated. Each format escapes its values the way its readers
+// undo it, so a reader gets back the values passed:
+// - MECARD, MEBKM and WIFI: EscapePayloadText (a backslash before \ ; , : ").
+// - vCard 3.0 and the calendar event: a backslash before \ ; and , and a
+//   line end as \n (colons and quotes as they are).
+// - mailto, tel, market and youtube links: percent-encoded UTF-8 wherever the
+//   URI syntax needs it ("," stays in mailto, separating recipients).
+// - SMTP, smsto and mmsto: readers split at the first colons and unescape
+//   nothing; the body or message is written as given, and a colon in the
+//   address, subject or number becomes the full-width colon (a space where
+//   the code page has none).
+// - geo, map, venue, social, urlto and bbm texts: the values as given; the
+//   caller passes values fit for them.
+// Texts are in the ANSI code page (UTF-8 outside Windows).
 // Portable: no platform header here.
 #pragma once
 
@@ -49,12 +62,16 @@ struct DateTimeParts {
 std::optional<DateTimeParts> SplitDateTime(DateTime value);
 
 // Expands the date pictures (d dd ddd dddd, M MM MMM MMMM, y yy yyyy, g gg)
-// and time pictures (h hh H HH, m mm, s ss, t tt) of picture with the
-// Gregorian calendar and English names; text in single quotes is copied
-// without the quotes ('' is one quote), every other character as it is.
-// Empty for a value SplitDateTime refuses.
+// and time pictures (h hh H HH, m mm, s ss, t tt) of picture: numbers are the
+// Gregorian calendar's in ASCII digits, whatever calendar the user's locale
+// prefers; names of months and days, the designators and the era are the
+// user's locale's on Windows (in the ANSI code page) and English elsewhere.
+// Text in single quotes is copied without the quotes ('' is one quote),
+// every other character as it is. Empty for a value SplitDateTime refuses.
 TextBytes FormatDateTime(DateTime value, std::string_view picture);
 
+// "mailto:" and the address percent-encoded; several recipients may be
+// given separated by ",".
 TextBytes MakeMailto(std::string_view address);
 // "SMTP:" to [":" subject] [":" body]; the body follows "::" without a subject.
 TextBytes MakeSmtp(std::string_view to, std::optional<std::string_view> subject = std::nullopt,

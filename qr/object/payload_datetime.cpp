@@ -2,8 +2,10 @@
 // them through a picture.
 #include <array>
 #include <cmath>
+#include <utility>
 
 #include "qr/object/payload.h"
+#include "qr/object/payload_codepage.h"
 
 namespace varnelo::qr {
 
@@ -47,22 +49,41 @@ void AppendNumber(std::string& out, int value, int minDigits) {
   out += digits;
 }
 
+// The locale's name where the platform has one, else the English one.
+std::string NameOr(DateName kind, int index, std::string_view english) {
+  if (std::optional<std::string> name = LocaleDateName(kind, index)) return *std::move(name);
+  return std::string(english);
+}
+
+// The first character of a text in the ANSI code page.
+std::string_view FirstCharacter(std::string_view text) {
+  if (text.empty()) return text;
+  const bool pair = IsAnsiLeadByte(static_cast<std::uint8_t>(text[0])) && text.size() > 1;
+  return text.substr(0, pair ? 2 : 1);
+}
+
 // Writes one run of count equal picture letters; false when the letter is no
-// picture.
+// picture. Numbers are the Gregorian calendar's in ASCII digits; names are
+// the user's locale's where the platform has them.
 bool AppendPicture(std::string& out, char letter, int count, const DateTimeParts& t) {
   const int padding = count >= 2 ? 2 : 1;
   switch (letter) {
     case 'd':
       if (count <= 2)
         AppendNumber(out, t.day, padding);
+      else if (count == 3)
+        out += NameOr(DateName::DayAbbreviation, t.dayOfWeek, kDayNames[t.dayOfWeek].substr(0, 3));
       else
-        out += count == 3 ? kDayNames[t.dayOfWeek].substr(0, 3) : kDayNames[t.dayOfWeek];
+        out += NameOr(DateName::Day, t.dayOfWeek, kDayNames[t.dayOfWeek]);
       return true;
     case 'M':
       if (count <= 2)
         AppendNumber(out, t.month, padding);
+      else if (count == 3)
+        out += NameOr(DateName::MonthAbbreviation, t.month,
+                      kMonthNames[t.month - 1].substr(0, 3));
       else
-        out += count == 3 ? kMonthNames[t.month - 1].substr(0, 3) : kMonthNames[t.month - 1];
+        out += NameOr(DateName::Month, t.month, kMonthNames[t.month - 1]);
       return true;
     case 'y':
       if (count <= 2)
@@ -71,7 +92,7 @@ bool AppendPicture(std::string& out, char letter, int count, const DateTimeParts
         AppendNumber(out, t.year, 4);
       return true;
     case 'g':
-      out += "A.D.";
+      out += NameOr(DateName::Era, 0, "A.D.");
       return true;
     case 'h':
       AppendNumber(out, t.hour % 12 == 0 ? 12 : t.hour % 12, padding);
@@ -85,9 +106,12 @@ bool AppendPicture(std::string& out, char letter, int count, const DateTimeParts
     case 's':
       AppendNumber(out, t.second, padding);
       return true;
-    case 't':
-      out += t.hour < 12 ? (count == 1 ? "A" : "AM") : (count == 1 ? "P" : "PM");
+    case 't': {
+      const std::string designator =
+          NameOr(DateName::Designator, t.hour < 12 ? 0 : 1, t.hour < 12 ? "AM" : "PM");
+      out += count == 1 ? FirstCharacter(designator) : std::string_view(designator);
       return true;
+    }
     default:
       return false;
   }

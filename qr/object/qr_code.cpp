@@ -4,6 +4,9 @@
 #include <chrono>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
+#include <type_traits>
+#include <utility>
 
 #include "qr/encode/render_gdi.h"
 
@@ -35,7 +38,64 @@ QrCode& QrCode::operator=(const QrCode& other) {
   return *this;
 }
 
+// The encoder and the library start are taken in the initialisers: made
+// first and then replaced, each would cost a table set-up or a library start.
+QrCode::QrCode(QrCode&& other) noexcept
+    : encoder(std::move(other.encoder)), gdiplusToken(std::move(other.gdiplusToken)) {
+  other.encoder = QrEncoder();
+  MoveFrom(other);
+}
+
+QrCode& QrCode::operator=(QrCode&& other) noexcept {
+  if (this != &other) {
+    Release();
+    encoder = std::move(other.encoder);
+    other.encoder = QrEncoder();
+    gdiplusToken = std::move(other.gdiplusToken);
+    MoveFrom(other);
+  }
+  return *this;
+}
+
+static_assert(std::is_nothrow_move_constructible_v<QrCode>);
+
 QrCode::~QrCode() { DetachAllWindows(); }
+
+// Everything but the encoder and the library start.
+void QrCode::MoveFrom(QrCode& other) noexcept {
+  codeBitmap = std::move(other.codeBitmap);
+  codeBmpBytes = std::move(other.codeBmpBytes);
+  // The windows stay bound: the owner's name moves with them, and the other
+  // object takes a new one, owning nothing.
+  attachedWindows = std::exchange(other.attachedWindows, {});
+  bindingOwner = std::exchange(other.bindingOwner, NewBindingOwner());
+  logoBitmap = std::move(other.logoBitmap);
+  logoWidth = std::exchange(other.logoWidth, 0);
+  logoHeight = std::exchange(other.logoHeight, 0);
+  text = std::move(other.text);
+  inputFlags = std::exchange(other.inputFlags, 0);
+  version = std::exchange(other.version, std::int16_t{0});
+  level = std::exchange(other.level, std::int16_t{2});
+  mask = std::exchange(other.mask, std::int16_t{-1});
+  darkColour = std::exchange(other.darkColour, RgbColor{0x000000});
+  lightColour = std::exchange(other.lightColour, RgbColor{0xFFFFFF});
+  logoImage = std::move(other.logoImage);
+  marginLeft = std::exchange(other.marginLeft, 0);
+  marginBottom = std::exchange(other.marginBottom, 0);
+  marginTop = std::exchange(other.marginTop, 0);
+  marginRight = std::exchange(other.marginRight, 0);
+  logoBmpBytes = std::move(other.logoBmpBytes);
+  displayBackgroundBitmap = std::move(other.displayBackgroundBitmap);
+  displayBackgroundBmpBytes = std::move(other.displayBackgroundBmpBytes);
+  noiseBytes = std::move(other.noiseBytes);
+  random = other.random;
+  other.codeBmpBytes.clear();
+  other.text.clear();
+  other.logoImage.clear();
+  other.logoBmpBytes.clear();
+  other.displayBackgroundBmpBytes.clear();
+  other.noiseBytes.clear();
+}
 
 void QrCode::CopyFrom(const QrCode& other) {
   encoder = other.encoder.Clone();
@@ -94,6 +154,18 @@ void QrCode::Release() {
 }
 
 bool QrCode::Generate(const TextBytes& newText, const GenerateOptions& options) {
+  return GenerateText(newText, options, false);
+}
+
+bool QrCode::GenerateFromBytes(std::span<const std::uint8_t> message,
+                               const GenerateOptions& options) {
+  GenerateOptions bytes = options;
+  bytes.inputFlags = 1;
+  return GenerateText(TextBytes(message.begin(), message.end()), bytes, true);
+}
+
+bool QrCode::GenerateText(const TextBytes& newText, const GenerateOptions& options,
+                          bool wholeText) {
   if (!gdiplusToken.started()) gdiplusToken = gdiplus::Session();  // after Release
   // The previous code is gone whatever the outcome.
   codeBitmap.reset();
@@ -141,7 +213,9 @@ bool QrCode::Generate(const TextBytes& newText, const GenerateOptions& options) 
   ByteBuffer message;
   EncodeOptions encode;
   if (inputFlags & 1) {
-    message.assign(text.begin(), text.end());
+    // A text ends at its first zero byte, as its UTF-8 form does.
+    const std::size_t length = wholeText ? text.size() : std::strlen(text.c_str());
+    message.assign(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(length));
     encode.allowKanji = options.allowKanji.value_or(GetACP() == 932);
   } else {
     message = TextToUtf8(text);

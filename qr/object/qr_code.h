@@ -30,8 +30,9 @@ namespace varnelo::qr {
 // The optional parameters of Generate. Omitted values take the defaults of
 // QrCode::Generate; the ranges are tested on the values as given.
 struct GenerateOptions {
-  // Bit 0 set: encode the ANSI bytes as they are (all of them, zero bytes
-  // included); clear: encode the UTF-8 form. Other bits are ignored. Omitted: 0.
+  // Bit 0 set: encode the ANSI bytes as they are; clear: encode the UTF-8
+  // form. Either way the text ends at its first zero byte. Other bits are
+  // ignored. Omitted: 0. (GenerateFromBytes encodes every byte.)
   std::optional<int> inputFlags = std::nullopt;
   std::optional<int> version = std::nullopt;  // 0..40, 0 = smallest that fits (omitted: 0)
   std::optional<int> level = std::nullopt;    // 0..4: 1 L, 2 M, 3 Q, 4 H, 0 = M (omitted: 2)
@@ -78,14 +79,21 @@ class QrCode {
   QrCode();
   // Copying is Clone: every setting and byte is copied, the bitmaps are
   // copied, and the copy starts the graphics library for itself.
+  // The copy binds no window.
   QrCode(const QrCode& other);
   QrCode& operator=(const QrCode& other);
+  // Moving takes everything along, the windows the object paints in
+  // included: they stay bound, now to the new object (a growing container
+  // of QR objects leaves their windows as they are). The moved-from object
+  // is like a new one.
+  QrCode(QrCode&& other) noexcept;
+  QrCode& operator=(QrCode&& other) noexcept;
   ~QrCode();
 
-  // Deletes the bitmaps, detaches the object from every window it paints in,
-  // shuts its start of the graphics library down and empties every member.
-  // The object is then like a new one; the next Generate starts the library
-  // again.
+  // Deletes the bitmaps, detaches the object from the windows it still
+  // paints in (not from one another object has bound since), shuts its
+  // start of the graphics library down and empties every member. The object
+  // is then like a new one; the next Generate starts the library again.
   void Release();
   QrCode Clone() const { return *this; }
 
@@ -94,6 +102,11 @@ class QrCode {
   // is gone), when the encoder cannot hold the message, or when the bitmap
   // cannot be read back; HasCode is then false.
   bool Generate(const TextBytes& text, const GenerateOptions& options = {});
+  // Generate for binary data: every byte of message is encoded as it is,
+  // zero bytes included (inputFlags is taken as 1 whatever options say).
+  // GetText then returns the bytes.
+  bool GenerateFromBytes(std::span<const std::uint8_t> message,
+                         const GenerateOptions& options = {});
 
   // Accessors. Image width and height are read from the BMP bytes (0 without
   // a code).
@@ -139,15 +152,22 @@ class QrCode {
   // Display binding (qr_code_binding.cpp, binding.h). The window, one of this
   // process, paints the current code on every WM_PAINT from then on, placed
   // by mode 0..10 (omitted: 0), with copies taken now: a later Generate does
-  // not change what it shows. A second attach replaces the first. False, with
-  // the window untouched, for a handle that is no window of this process, a
-  // mode outside 0..10 or a display size below 0.
+  // not change what it shows. A second attach replaces the first, this
+  // object's or another's: the window is this object's from then on. False,
+  // with the window untouched, for a handle that is no window of this
+  // process, a mode outside 0..10 or a display size below 0.
   bool AttachToWindow(HWND window, std::optional<int> mode = std::nullopt,
                       const DisplayOptions& options = {});
-  // The window goes back to its own procedure and painting. False for a
-  // handle that is no window (a destroyed one also leaves attachedWindows).
-  // Release and the destructor detach every window.
+  // The window goes back to its own painting, and to its own procedure when
+  // nothing subclassed it after the binding (otherwise the binding's
+  // procedure stays in the chain, passing every message on). Only a binding
+  // this object still owns is undone: a window another object took over is
+  // left alone. True for any window; false for a handle that is no window (a
+  // destroyed one also leaves attachedWindows). Release and the destructor
+  // detach the windows this object still owns.
   bool DetachFromWindow(HWND window);
+  // Whether the window paints this object's code: bound by it and not taken
+  // over by another object since.
   bool IsAttached(HWND window) const;
 
   // Vector and text exports of the current code (qr_code_exports.cpp; the
@@ -208,6 +228,10 @@ class QrCode {
   // painting.
   void DetachAllWindows();
   void CopyFrom(const QrCode& other);
+  void MoveFrom(QrCode& other) noexcept;  // all but encoder and gdiplusToken
+  // Generate and GenerateFromBytes: with wholeText the ANSI bytes are
+  // encoded past a zero byte.
+  bool GenerateText(const TextBytes& text, const GenerateOptions& options, bool wholeText);
 
   QrEncoder encoder;
   win::Bitmap codeBitmap;          // the last code at 1 pixel per module, margins included
@@ -234,6 +258,8 @@ class QrCode {
   ByteBuffer displayBackgroundBmpBytes;
   ByteBuffer noiseBytes;           // width * height * 10 / 8 random bytes of the last code
   std::mt19937 random;             // seeded once, at construction
+  // This object's name in the binding's register of bound windows.
+  BindingOwner bindingOwner = NewBindingOwner();
 };
 
 }  // namespace varnelo::qr

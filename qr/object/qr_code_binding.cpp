@@ -91,37 +91,32 @@ bool QrCode::AttachToWindow(HWND window, std::optional<int> mode, const DisplayO
     }
   }
 
-  // A second attach replaces the first.
-  DetachFromWindow(window);
-  if (!BindWindow(window, std::move(copies))) return false;
-  attachedWindows.push_back(window);
+  // A second attach replaces the first, whoever made it.
+  if (!BindWindow(window, std::move(copies), bindingOwner)) return false;
+  if (std::find(attachedWindows.begin(), attachedWindows.end(), window) == attachedWindows.end()) {
+    attachedWindows.push_back(window);
+  }
   InvalidateRect(window, nullptr, TRUE);
   return true;
 }
 
 bool QrCode::IsAttached(HWND window) const {
-  return std::find(attachedWindows.begin(), attachedWindows.end(), window) != attachedWindows.end();
+  return window && IsWindow(window) && OwnerOf(window) == bindingOwner &&
+         std::find(attachedWindows.begin(), attachedWindows.end(), window) != attachedWindows.end();
 }
 
 bool QrCode::DetachFromWindow(HWND window) {
   const auto attached = std::find(attachedWindows.begin(), attachedWindows.end(), window);
+  const bool owned = OwnerOf(window) == bindingOwner;
+  if (attached != attachedWindows.end()) attachedWindows.erase(attached);
   if (!window || !IsWindow(window)) {
-    // A window destroyed while bound: the copies it painted with go, and so
-    // does its place in the list.
-    if (attached != attachedWindows.end()) {
-      ForgetWindow(window);
-      attachedWindows.erase(attached);
-    }
+    // A window destroyed while bound: the copies it painted with go.
+    if (owned) ForgetWindow(window);
     return false;
   }
-  if (const HANDLE previous = GetPropA(window, kPreviousProcedureProperty)) {
-    SetWindowLongPtrA(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(previous));
-  }
-  InvalidateRect(window, nullptr, TRUE);
-  // Another object's window keeps its properties.
-  if (attached == attachedWindows.end()) return true;
-  UnbindWindow(window);
-  attachedWindows.erase(attached);
+  // A window this object does not own (never bound, or taken over by another
+  // object since) is left as it is.
+  if (UnbindWindow(window, bindingOwner)) InvalidateRect(window, nullptr, TRUE);
   return true;
 }
 

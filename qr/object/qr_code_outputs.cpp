@@ -41,7 +41,8 @@ ByteBuffer QrCode::Compose(const ImageComposition& composition) const {
               : ComposeOnBackground(scaled, image, lightColour, composition.offsetX.value_or(0),
                                     composition.offsetY.value_or(0),
                                     composition.speckle.value_or(false), noiseBytes, code->width,
-                                    std::abs(code->height));
+                                    std::abs(code->height),
+                                    Margins{marginLeft, marginTop, marginRight, marginBottom});
       if (!composed.empty()) {
         image = std::move(composed);
         onBackground = true;

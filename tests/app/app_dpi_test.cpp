@@ -189,7 +189,7 @@ TEST(AppDpi, MovingToADisplayOfAnotherScaleLaysEverythingOutAgain) {
   // scale are checked by the app_dpi_* runs.
   const int system = static_cast<int>(GetDpiForSystem());
   std::vector<int> scales;
-  for (int dpi : {144, 192, 120, 240}) {
+  for (int dpi : {144, 192, 120, 168}) {
     if (dpi > system) scales.push_back(dpi);
   }
   scales.push_back(system);

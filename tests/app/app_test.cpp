@@ -6,12 +6,14 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "app/card_picture.h"
 #include "app/catalogue.h"
+#include "app/resource_ids.h"
 #include "app/texts.h"
 #include "tests/app/test_support.h"
 #include "tests/support/clipboard_holder.h"
@@ -99,17 +101,23 @@ class AppTest : public ::testing::Test {
     PumpMessages();
   }
 
-  // The picture the app should show for address n: the code made by a QR
-  // object of its own.
-  static std::vector<std::uint8_t> ExpectedCode(const std::string& address) {
-    qr::QrCode code;
-    qr::GenerateOptions options;
-    options.version = 8;
-    options.level = 1;
-    EXPECT_TRUE(code.Generate(address, options));
-    qr::ImageComposition composition;
-    composition.size = 288;
-    return code.EncodeToImageBytes(composition, 0);
+  // Saves what the picture box shows as shown-<item>.bmp, with the address
+  // the item stands for beside it in shown-<item>.txt: the app_shown_codes
+  // entry decodes each with zbarimg after this program has run.
+  void SaveShownCode(int item, const std::string& address) {
+    const int size = app_.Picture().PictureArea().width;
+    ASSERT_GT(size, 0);
+    const std::vector<std::uint8_t> bmp =
+        testing::MakeBmp(size, size, [&](int x, int y) { return app_.Picture().PixelAt(x, y); });
+    const std::string stem = "shown-" + std::to_string(item);
+    std::FILE* image = std::fopen((stem + ".bmp").c_str(), "wb");
+    ASSERT_NE(image, nullptr);
+    std::fwrite(bmp.data(), 1, bmp.size(), image);
+    std::fclose(image);
+    std::FILE* text = std::fopen((stem + ".txt").c_str(), "wb");
+    ASSERT_NE(text, nullptr);
+    std::fputs(address.c_str(), text);
+    std::fclose(text);
   }
 
   std::vector<std::uint8_t> Card() const { return {CardPicture().begin(), CardPicture().end()}; }
@@ -152,8 +160,8 @@ TEST_F(AppTest, ItemNShowsTheCodeOfAddressN) {
   EXPECT_EQ(app_.SourceList().GetSelectedItem(), 22);
   const std::string& address = app_.SourceAddresses()[21];
   EXPECT_TRUE(address.ends_with("?source=CHUNCHENG_WANBAO")) << address;
-  EXPECT_EQ(app_.Picture().Picture(), ExpectedCode(address));
-  EXPECT_NE(app_.Picture().Picture(), ExpectedCode(app_.SourceAddresses()[22])) << "item 22 must not show address 23";
+  // The catalogue's own address for the item, decoded from the box later.
+  SaveShownCode(22, CampaignAddress("CHUNCHENG_WANBAO"));
   EXPECT_EQ(FromGbk(app_.Picture().Tag()), L"开屏新闻");
 
   // 288 × 288, and along the timing pattern (module row 6, plus the margin)
@@ -175,7 +183,7 @@ TEST_F(AppTest, ItemNShowsTheCodeOfAddressN) {
 
   for (int n : {1, 2, 51, 52}) {
     ClickItem(n);
-    EXPECT_EQ(app_.Picture().Picture(), ExpectedCode(app_.SourceAddresses()[n - 1])) << n;
+    SaveShownCode(n, ParseCatalogue(SourceCatalogue())[static_cast<std::size_t>(n) - 1].address);
     EXPECT_EQ(app_.Picture().Tag(), app_.SourceList().GetItemText(n));
   }
 }
@@ -319,6 +327,88 @@ TEST_F(AppTest, APictureThatCannotBeLoadedLeavesTheShareImageWhiteBelowTheCaptio
     for (int x = 0; x < 288; ++x) notWhite += share.At(x, y) != 0xFFFFFF;
   }
   EXPECT_EQ(notWhite, 0);
+}
+
+TEST_F(AppTest, TheHintSaysWhatToDoOnTwoRedLinesInItsFont) {
+  const Label& label = app_.HintLabel();
+  EXPECT_EQ(label.Text(),
+            L"选择对应项，然后会生成二维码，使用支付宝扫码进入页面就能额外获取一张福卡！点击二维码复制图片");
+  EXPECT_EQ(label.Colour(), 0x0000FFu);
+  LOGFONTW font{};
+  ASSERT_EQ(GetObjectW(label.Font(), sizeof font, &font), static_cast<int>(sizeof font));
+  EXPECT_STREQ(font.lfFaceName, L"微软雅黑");
+  EXPECT_EQ(font.lfHeight, -14);
+
+  // What it paints: red text on two lines, nothing in another colour.
+  RECT client{};
+  GetClientRect(label.Handle(), &client);
+  HDC screen = GetDC(nullptr);
+  HDC dc = CreateCompatibleDC(screen);
+  HBITMAP bitmap = CreateCompatibleBitmap(screen, client.right, client.bottom);
+  HGDIOBJ old = SelectObject(dc, bitmap);
+  SendMessageW(label.Handle(), WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
+  SelectObject(dc, old);
+  const Pixels painted = ReadBitmap(bitmap);
+  DeleteObject(bitmap);
+  DeleteDC(dc);
+  ReleaseDC(nullptr, screen);
+  const std::uint32_t background = GetSysColor(COLOR_WINDOW);
+  std::vector<int> redInRow(static_cast<std::size_t>(painted.height), 0);
+  int other = 0;
+  for (int y = 0; y < painted.height; ++y) {
+    for (int x = 0; x < painted.width; ++x) {
+      const std::uint32_t c = painted.At(x, y);
+      if (c == background) continue;
+      // Anti-aliased red on the background: red stays strong, green and blue
+      // fall together.
+      if (testing::Red(c) >= 150 && std::abs(testing::Green(c) - testing::Blue(c)) <= 40) {
+        ++redInRow[static_cast<std::size_t>(y)];
+      } else {
+        ++other;
+      }
+    }
+  }
+  EXPECT_EQ(other, 0);
+  // Two bands of text rows with a gap between them.
+  int bands = 0;
+  bool inBand = false;
+  for (int count : redInRow) {
+    if (count > 0 && !inBand) ++bands;
+    inBand = count > 0;
+  }
+  EXPECT_EQ(bands, 2) << "the hint must show both of its lines";
+}
+
+TEST(AppResources, TheProgramCarriesItsManifestAndIcon) {
+  // The program built beside this test (bin/ of the same tree).
+  HMODULE program = LoadLibraryExW(L"..\\..\\bin\\varnelo.exe", nullptr,
+                                   LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+  ASSERT_NE(program, nullptr);
+  HRSRC found = FindResourceW(program, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24));  // RT_MANIFEST
+  ASSERT_NE(found, nullptr);
+  const DWORD size = SizeofResource(program, found);
+  const char* text = static_cast<const char*>(LockResource(LoadResource(program, found)));
+  ASSERT_NE(text, nullptr);
+  const std::string manifest(text, size);
+  EXPECT_EQ(manifest.rfind("<?xml", 0), 0u);
+  EXPECT_NE(manifest.find("</assembly>"), std::string::npos);
+  EXPECT_NE(manifest.find("name=\"Microsoft.Windows.Common-Controls\" version=\"6.0.0.0\""), std::string::npos);
+  EXPECT_NE(manifest.find(">PerMonitorV2, PerMonitor</dpiAwareness>"), std::string::npos);
+  EXPECT_NE(manifest.find(">true/pm</dpiAware>"), std::string::npos);
+  // The icon in the sizes the shell asks for.
+  for (int side : {16, 32, 48}) {
+    HICON icon = static_cast<HICON>(LoadImageW(program, MAKEINTRESOURCEW(VARNELO_IDI_APP), IMAGE_ICON, side, side, 0));
+    ASSERT_NE(icon, nullptr) << side;
+    ICONINFO info{};
+    ASSERT_TRUE(GetIconInfo(icon, &info));
+    BITMAP colour{};
+    GetObjectW(info.hbmColor, sizeof colour, &colour);
+    EXPECT_EQ(colour.bmWidth, side);
+    DeleteObject(info.hbmColor);
+    DeleteObject(info.hbmMask);
+    DestroyIcon(icon);
+  }
+  FreeLibrary(program);
 }
 
 TEST_F(AppTest, DestroyingTheWindowReleasesTheDrawingObjectsAndGdiplus) {

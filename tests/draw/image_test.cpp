@@ -342,6 +342,23 @@ TEST(HGlobalStreamBlock, CopiesAsMuchAsTheBlockHolds) {
   }
 }
 
+// A derived bitmap's own handle hook sees every handle, as Brush's and
+// Image's hooks do.
+TEST(BitmapHandles, DerivedBitmapHookSeesEveryHandle) {
+  struct Watched : Bitmap {
+    std::vector<NativeHandle> seen;
+    void OnBitmapHandleChanged(NativeHandle handle) override {
+      Bitmap::OnBitmapHandleChanged(handle);
+      seen.push_back(handle);
+    }
+  } bitmap;
+  ASSERT_TRUE(bitmap.CreateWithSize(4, 4));
+  const DrawObject::NativeHandle made = bitmap.GetNativeHandle();
+  EXPECT_EQ(bitmap.GetWidth(), 4);  // the typed copy was stored
+  EXPECT_TRUE(bitmap.Dispose());
+  EXPECT_EQ(bitmap.seen, (std::vector<DrawObject::NativeHandle>{made, nullptr}));
+}
+
 TEST(HGlobalStreamBlock, FreeStreamAndAttachOwnTheBlock) {
   HGlobalStream stream;
   stream.FreeStream();  // nothing held: nothing happens
@@ -356,9 +373,19 @@ TEST(HGlobalStreamBlock, FreeStreamAndAttachOwnTheBlock) {
   ASSERT_TRUE(stream.Attach(raw));
   EXPECT_EQ(stream.GetStream(), raw);
   ASSERT_NE(stream.GetHGlobal(), nullptr);
-  const ByteBuffer held = stream.ToBytes();
-  ASSERT_GE(held.size(), 3u);
-  EXPECT_EQ(ByteBuffer(held.begin(), held.begin() + 3), (ByteBuffer{7, 8, 9}));
+  // The stream's length, however large the platform made its block.
+  EXPECT_EQ(stream.ToBytes(), (ByteBuffer{7, 8, 9}));
+  for (int i = 0; i < 10; ++i) ASSERT_EQ(raw->Write(bytes, 3, nullptr), S_OK);
+  EXPECT_EQ(stream.ToBytes().size(), 33u);
+  ULARGE_INTEGER shorter{};
+  shorter.QuadPart = 2;
+  ASSERT_EQ(raw->SetSize(shorter), S_OK);
+  EXPECT_EQ(stream.ToBytes(), (ByteBuffer{7, 8}));
+  // A block larger than the stream, as Windows may round one up: the bytes
+  // past the stream's end are no part of it.
+  ASSERT_NE(GlobalReAlloc(stream.GetHGlobal(), 64, GMEM_MOVEABLE | GMEM_ZEROINIT), nullptr);
+  ASSERT_GE(stream.GetSize(), 64u);
+  EXPECT_EQ(stream.ToBytes(), (ByteBuffer{7, 8}));
   EXPECT_FALSE(stream.Attach(nullptr));  // frees the attached stream and its block
   EXPECT_EQ(stream.GetHGlobal(), nullptr);
 }

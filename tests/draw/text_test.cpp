@@ -138,17 +138,16 @@ TEST(FontFamilies, NameRoundTripsAsAnsiText) {
   again.Delete();
 }
 
-TEST(FontFamilies, ReleaseLeavesTheFamilyAliveUntilDelete) {
-  FontFamily owner;
-  ASSERT_TRUE(owner.CreateFromName(testing::kSongTi));
-  {
-    FontFamily view;
-    view.SetNativeHandle(owner.GetNativeHandle());
-    view.Release();  // does nothing
-  }
-  EXPECT_FALSE(owner.GetName().empty());
-  EXPECT_TRUE(owner.Delete());
-  EXPECT_EQ(owner.GetNativeHandle(), nullptr);
+TEST(FontFamilies, ReleaseGivesTheFamilyBackOnce) {
+  FontFamily family;
+  ASSERT_TRUE(family.CreateFromName(testing::kSongTi));
+  SetLastStatus(kStatusGenericError);
+  family.Release();
+  EXPECT_EQ(family.GetNativeHandle(), nullptr);
+  EXPECT_EQ(LastStatus(), kStatusOk) << "the delete call ran";
+  SetLastStatus(kStatusGenericError);
+  EXPECT_FALSE(family.Delete());  // nothing left to give back
+  EXPECT_EQ(LastStatus(), kStatusGenericError);
 }
 
 class InstalledFonts : public ::testing::Test {
@@ -167,6 +166,33 @@ TEST_F(InstalledFonts, GetFamiliesWantsAtLeastOne) {
   SetLastStatus(kStatusOk);
   EXPECT_EQ(collection.GetFamilies(0, families), 0);
   EXPECT_EQ(LastStatus(), kStatusInvalidParameter);
+}
+
+// Families handed out by the collection, a font or the generic calls go back
+// to the library with their objects. (Wine shares family objects by a count
+// of references, so no memory figure shows a family that is never given
+// back; the library's delete call does, through the last status it leaves.)
+TEST_F(InstalledFonts, DroppedFamiliesAreGivenBack) {
+  Font font;
+  ASSERT_TRUE(font.CreateFromName(testing::kSongTi, 12));
+  const auto deletedOnDrop = [](auto fill) {
+    auto family = std::make_unique<FontFamily>();
+    if (!fill(*family) || !family->GetNativeHandle()) return false;
+    SetLastStatus(kStatusGenericError);
+    family.reset();
+    return LastStatus() == kStatusOk;
+  };
+  EXPECT_TRUE(deletedOnDrop([&](FontFamily& f) { return font.GetFamily(f); }));
+  // This prefix may have none of the generic families' fonts.
+  if (FontFamily probe; probe.GenericSerif()) {
+    EXPECT_TRUE(deletedOnDrop([](FontFamily& f) { return f.GenericSerif(); }));
+  }
+  EXPECT_TRUE(deletedOnDrop([](FontFamily& f) { return f.CreateFromName(testing::kSongTi); }));
+  std::vector<std::unique_ptr<FontFamily>> families;
+  ASSERT_EQ(collection.GetFamilies(1, families), 1);
+  SetLastStatus(kStatusGenericError);
+  families.clear();
+  EXPECT_EQ(LastStatus(), kStatusOk);
 }
 
 TEST_F(InstalledFonts, FamiliesAreOwnedCopies) {

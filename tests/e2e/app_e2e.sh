@@ -57,6 +57,7 @@ address_prefix="https://campaign.example.com/p/c/17yq18lq3slc?source="
 item_height=$(S 22)
 # The source codes in list order (item n is line n).
 mapfile -t codes < <(grep -v '^#' "$src/app/source_catalogue.txt" | grep -v '^[[:space:]]*$' | cut -d, -f2)
+mapfile -t names < <(grep -v '^#' "$src/app/source_catalogue.txt" | grep -v '^[[:space:]]*$' | cut -d, -f1)
 ((${#codes[@]} == 52)) || fail "expected 52 catalogue lines, found ${#codes[@]}"
 
 # Not through a shell function: $! must be the program's own process.
@@ -72,7 +73,6 @@ for _ in $(seq 1 300); do
 done
 [[ -n $window ]] || fail "the window did not appear"
 window_pid=$(xdotool getwindowpid "$window" 2>/dev/null)
-sleep 1.5  # the first paint
 eval "$(xdotool getwindowgeometry --shell "$window")"
 win_x=$X win_y=$Y win_w=$WIDTH win_h=$HEIGHT
 
@@ -88,14 +88,20 @@ decode() { # image file -> the one QR code's text
 
 # Find the client area's corner from the look of item 0, which starts
 # selected: a red bar at the list's top-left. The frame Wine draws (caption
-# and borders, as on Windows) shifts every click by as much.
-shot "$work/start.png"
+# and borders, as on Windows) shifts every click by as much. The first paint
+# is waited for: the bar's appearance is the sign.
 is_red() { [[ $1 =~ ^2[0-9][0-9],[0-4]?[0-9],[0-4]?[0-9]$ ]]; }
 top= left=
-for y in $(seq 0 $(S 60)); do
-  if is_red "$(pixel "$work/start.png" $(S 60) "$y")"; then top=$y; break; fi
+for _ in $(seq 1 100); do
+  shot "$work/start.png"
+  # The bar's middle row, scanned with one call for all candidate rows.
+  col=$(/usr/bin/convert "$work/start.png" -crop "1x$(S 61)+$(S 60)+0" +repage -depth 8 txt:- 2>/dev/null |
+          awk -F'[(),]' 'NR > 1 && $3 >= 200 && $4 < 50 && $5 < 50 { sub(/:.*/, "", $2); print $2; exit }')
+  [[ -n $col ]] && { top=$col; break; }
+  sleep 0.1
 done
 [[ -n $top ]] || fail "no red bar for the selected pinned entry at the top of the list"
+is_red "$(pixel "$work/start.png" $(S 60) "$top")" || fail "the bar found at row $top is not red"
 for x in $(seq 0 $(S 40)); do
   if is_red "$(pixel "$work/start.png" "$x" $((top + 2)))"; then left=$x; break; fi
 done
@@ -123,9 +129,14 @@ for case in "8 0" "3 0" "22 10"; do
   done
   expected="$address_prefix${codes[item - 1]}"
   click $(S 60) $(((item - scrolled) * item_height + item_height / 2))
-  sleep 1
-  shot "$work/item$item.png"
-  shown=$(decode "$work/item$item.png")
+  # Until the code on the screen reads as expected, within a generous bound.
+  shown=
+  for _ in $(seq 1 50); do
+    shot "$work/item$item.png"
+    shown=$(decode "$work/item$item.png")
+    [[ $shown == "$expected" ]] && break
+    sleep 0.2
+  done
   [[ $shown == "$expected" ]] || fail "item $item: screen shows '$shown', expected '$expected'"
   # Drawn at device pixels: nothing in the box but black and white.
   box=$(S 288)
@@ -157,6 +168,29 @@ for case in "8 0" "3 0" "22 10"; do
   red=$(/usr/bin/convert "$work/clip$item.png" -crop 288x24+0+0 +repage -fx 'r>0.6 && g<0.45 && b<0.45' \
           -format '%[fx:int(mean*w*h+0.5)]' info:)
   ((red > 100)) || fail "item $item: only $red red pixels in the caption band"
+  # The caption says what users should read: the fixed prefix and the
+  # source's name, read by OCR (a few misread characters allowed).
+  /usr/bin/convert "$work/clip$item.png" -crop 288x24+0+0 +repage -resize 400% -colorspace Gray \
+    -threshold 70% "$work/caption$item.png"
+  caption=$(tesseract "$work/caption$item.png" - -l chi_sim --psm 7 2>/dev/null)
+  python3 - "$caption" "【Oskirra】扫福辅助生成：${names[item - 1]}" <<'PY' ||
+import sys, unicodedata
+def norm(t):
+    t = unicodedata.normalize("NFKC", t).lower()
+    return "".join(c for c in t if not c.isspace())
+def distance(a, b):
+    row = list(range(len(b) + 1))
+    for i, ca in enumerate(a, 1):
+        prev, row[0] = row[0], i
+        for j, cb in enumerate(b, 1):
+            prev, row[j] = row[j], min(row[j] + 1, row[j - 1] + 1, prev + (ca != cb))
+    return row[-1]
+read, want = norm(sys.argv[1]), norm(sys.argv[2])
+d = distance(read, want)
+print(f"app_e2e: caption reads '{sys.argv[1].strip()}' ({d} characters off '{sys.argv[2]}')")
+sys.exit(0 if d <= 3 else 1)
+PY
+    fail "item $item: the caption does not read as the prefix and the source's name"
   echo "app_e2e: item $item clipboard: $size, $red red caption pixels, code $pasted"
 done
 # Closing the window ends the program normally: every object released in

@@ -80,7 +80,13 @@ int main(int argc, char** argv) {
   std::printf("app_soak: %d selections and share-image copies, %d without a clipboard bitmap; "
               "GDI objects %ld -> %ld, USER objects %ld -> %ld, private KiB %zu -> %zu\n",
               cycles, failures, gdiStart, gdiEnd, userStart, userEnd, memoryStart / 1024, memoryEnd / 1024);
-  const bool flat = gdiEnd == gdiStart && userEnd == userStart && memoryEnd <= memoryStart + 4u * 1024 * 1024;
+  // A figure that cannot be read makes the comparison meaningless; the
+  // window and its controls are always there to be counted.
+  const bool counted = testing::FiguresReadable(gdiStart, userStart, memoryStart) &&
+                       testing::FiguresReadable(gdiEnd, userEnd, memoryEnd) && userStart >= 4;
+  if (!counted) std::printf("app_soak: a counter cannot count here\n");
+  const bool flat = counted && gdiEnd == gdiStart && userEnd == userStart &&
+                    memoryEnd <= memoryStart + 4u * 1024 * 1024;
   std::printf("app_soak: %s\n", flat && failures == 0 ? "flat" : "FAILED");
   DestroyWindow(application.MainWindow());
   Pump();

@@ -74,13 +74,31 @@ int main(int argc, char** argv) {
   qr::QrCode code;  // also starts the graphics library for the bare saves below
   bool ok = true;
 
-  // Phase 1: Generate, BMP/JPEG/GIF/PNG image bytes and the clipboard.
+  // A host window: each cycle binds the code to a new child of it, paints
+  // it and takes the binding and the child away again, so windows and their
+  // properties are in the USER figures.
+  HWND host = CreateWindowExW(0, L"STATIC", L"qr_soak", WS_OVERLAPPED, 0, 0, 400, 400, nullptr, nullptr,
+                              GetModuleHandleW(nullptr), nullptr);
+  if (!host) {
+    std::printf("qr_soak: FAILED: no host window\n");
+    return 1;
+  }
+
+  // Phase 1: Generate, BMP/JPEG/GIF/PNG image bytes, the clipboard and a
+  // binding to a window.
   auto cycle = [&](int i) {
     if (!code.Generate(Address(i), {.version = 8, .level = 1})) return false;
     for (int format : {0, 1, 2, 4}) {
       if (code.EncodeToImageBytes({.size = 288}, format).empty()) return false;
     }
-    return code.CopyToClipboard({.size = 288});
+    HWND child = CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE, 0, 0, 300, 300, host, nullptr,
+                                 GetModuleHandleW(nullptr), nullptr);
+    if (!child) return false;
+    const bool bound = code.AttachToWindow(child);
+    UpdateWindow(child);
+    const bool unbound = code.DetachFromWindow(child);
+    DestroyWindow(child);
+    return bound && unbound && code.CopyToClipboard({.size = 288});
   };
   for (int i = 0; i < warmup; ++i) cycle(i);
   Figures start;
@@ -108,6 +126,12 @@ int main(int argc, char** argv) {
   ok &= tiffFailures == 0 && tiffEnd.gdi == tiffStart.gdi && tiffEnd.user == tiffStart.user &&
         grown <= bare + kMemorySlack;
 
+  DestroyWindow(host);
+  // A figure that cannot be read makes every comparison above meaningless.
+  const bool counted = testing::FiguresReadable(start.gdi, start.user, start.memory) &&
+                       testing::FiguresReadable(end.gdi, end.user, end.memory);
+  if (!counted) std::printf("qr_soak: a counter cannot count here\n");
+  ok &= counted;
   std::printf("qr_soak: %s\n", ok ? "flat" : "FAILED");
   return ok ? 0 : 1;
 }

@@ -86,4 +86,10 @@ inline std::size_t PrivateBytes() {
   return counters.PrivateUsage ? counters.PrivateUsage : counters.PagefileUsage;
 }
 
+// Whether the three figures were read at all: a GDI count of -1 or no
+// memory figure would make "nothing grew" true of any run.
+inline bool FiguresReadable(long gdi, long user, std::size_t memory) {
+  return gdi > 0 && user >= 0 && memory > 0;
+}
+
 }  // namespace varnelo::testing

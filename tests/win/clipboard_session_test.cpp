@@ -31,7 +31,9 @@ TEST(ClipboardSession, GivesUpAfterItsBound) {
   ClipboardSession session(nullptr, 300);
   const auto waited = Clock::now() - start;
   EXPECT_FALSE(session.open());
-  EXPECT_GE(waited, milliseconds(300));
+  // The bound is measured with the system's tick count, which moves in
+  // steps of up to some 16 ms.
+  EXPECT_GE(waited, milliseconds(280));
   EXPECT_LT(waited, milliseconds(1400)) << "the bound, not the holder, ends the wait";
 }
 

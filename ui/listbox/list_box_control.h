@@ -13,6 +13,10 @@
 // selection, so keyboard input in the list changes neither the look nor the
 // selection the handler reports.
 //
+// Every operation is virtual, so the control's own calls (hit tests, item
+// rectangles and repaints, item texts, fonts) reach a derived control's
+// versions.
+//
 // Windows only; message-thread only. Item indices are 0-based, -1 = none.
 #pragma once
 
@@ -70,8 +74,9 @@ class ListBoxControl {
   virtual int ReturnOne();
 
   // Mouse handlers; lParam is the client point (x low 16 bits, y high, both
-  // signed). Each returns 0 so the list box still gets the message, except a
-  // vetoed button-up, which returns 1.
+  // signed). Each returns 0, so the shared procedure hands the message on to
+  // the list box's own procedure, except a vetoed button-up, which returns 1.
+  // (DefWindowProcA would do nothing for these four messages but return 0.)
   virtual LRESULT OnLeftButtonDown(WPARAM wParam, LPARAM lParam);
   virtual LRESULT OnMouseLeave(WPARAM wParam, LPARAM lParam);
   virtual LRESULT OnLeftButtonUp(WPARAM wParam, LPARAM lParam);
@@ -90,51 +95,51 @@ class ListBoxControl {
   // text items). True when created, and true without change when this
   // object's list box already exists; false for a parent that is not a
   // window or when the list box cannot be made.
-  bool Create(HWND parent, int x, int y, int width, int height,
+  virtual bool Create(HWND parent, int x, int y, int width, int height,
               std::optional<int> borderKind = std::nullopt,
               std::optional<DWORD> extraStyle = std::nullopt);
 
-  ListBoxControl* Self() { return this; }
+  virtual ListBoxControl* Self() { return this; }
   // The item whose rectangle holds the client point in lParam, or -1.
-  int ItemFromPoint(LPARAM lParam) const;
+  virtual int ItemFromPoint(LPARAM lParam) const;
   // The item's rectangle in client coordinates; empty for no such item.
-  RECT GetItemRect(int item) const;
+  virtual RECT GetItemRect(int item) const;
   // Invalidates rect in the list box without erasing the background.
-  void InvalidateItemRect(const RECT& rect) const;
+  virtual void InvalidateItemRect(const RECT& rect) const;
   // Stores the handler; an omitted or empty handler clears it.
-  void SetSelectionHandler(std::optional<SelectionHandler> handler = std::nullopt);
-  int GetHotItem() const { return hotItem; }
-  HWND GetWindowHandle() const { return window; }
+  virtual void SetSelectionHandler(std::optional<SelectionHandler> handler = std::nullopt);
+  virtual int GetHotItem() const { return hotItem; }
+  virtual HWND GetWindowHandle() const { return window; }
   // Invalidates the item; nothing for -1.
-  void RedrawItem(int item) const;
+  virtual void RedrawItem(int item) const;
   // Sets the item height (when given) and returns the current item height.
-  int SetItemHeight(std::optional<int> height = std::nullopt);
-  void SetColumnWidth(int width);
-  LRESULT GetItemData(int item) const;
+  virtual int SetItemHeight(std::optional<int> height = std::nullopt);
+  virtual void SetColumnWidth(int width);
+  virtual LRESULT GetItemData(int item) const;
   // The code page of the control's ANSI texts (items, font face): CP_ACP,
   // the system's, unless set. The list box itself keeps UTF-16 text, so
   // texts in a code page other than the system's show as they are meant.
-  void SetTextCodePage(UINT codePage) { textCodePage = codePage; }
-  UINT GetTextCodePage() const { return textCodePage; }
+  virtual void SetTextCodePage(UINT codePage) { textCodePage = codePage; }
+  virtual UINT GetTextCodePage() const { return textCodePage; }
   // Appends text (ANSI, up to its first zero byte); returns its index, or
   // LB_ERR / LB_ERRSPACE.
-  int AddItem(const std::string& text);
+  virtual int AddItem(const std::string& text);
   // Applies from the next painted item; nothing is repainted.
-  void SetBackgroundColour(RgbColor colour) { backgroundColour = colour; }
-  int GetCount() const;
+  virtual void SetBackgroundColour(RgbColor colour) { backgroundColour = colour; }
+  virtual int GetCount() const;
   // Makes item the control's selection; repaints only that item when redraw.
-  void SetSelected(int item, std::optional<bool> redraw = std::nullopt);
+  virtual void SetSelected(int item, std::optional<bool> redraw = std::nullopt);
   // The item's text (ANSI); empty for no such item.
-  std::string GetItemText(int item) const;
+  virtual std::string GetItemText(int item) const;
   // The item's text as the list box keeps it; empty for no such item.
-  std::wstring GetItemTextW(int item) const;
+  virtual std::wstring GetItemTextW(int item) const;
   // Stores the given values; inside DrawItem the new font replaces the one
   // selected in the drawing DC at once.
-  void SetFont(std::optional<std::string> face = std::nullopt,
+  virtual void SetFont(std::optional<std::string> face = std::nullopt,
                std::optional<int> height = std::nullopt,
                std::optional<bool> bold = std::nullopt);
   // The memory DC while an item is being drawn, else 0.
-  HDC GetDrawingDc() const { return drawingDc; }
+  virtual HDC GetDrawingDc() const { return drawingDc; }
 
   int GetSelectedItem() const { return selectedItem; }
   RgbColor GetBackgroundColour() const { return backgroundColour; }

@@ -48,5 +48,14 @@ check "emf signature" bash -c '[[ $(od -An -c -j40 -N4 code.emf | tr -d " ") == 
 check "wmf" run HELLO -t wmf -o code.wmf
 check "wmf header" bash -c '[[ $(od -An -tx1 -N2 code.wmf | tr -d " ") == 0100 ]]'
 
+# Reserved device names are written to, never replaced by a file; a
+# read-only file is left alone.
+check "-o NUL" run HELLO -t png -o NUL
+check "-o nul in a folder" run HELLO -t png -o "Z:${work//\//\\}\\nul"
+check "no file for the device" bash -c '! ls -a | grep -qix "nul"'
+printf 'keep' >kept.png && chmod 444 kept.png
+check "a read-only file fails with 3" bash -c "\"$wine_exec\" \"$qrgen\" HELLO -t png -o kept.png 2>/dev/null; [[ \$? == 3 ]]"
+check "the read-only file is as it was" bash -c '[[ $(cat kept.png) == keep ]]'
+
 echo "$((failures == 0 ? 1 : 0)) passed, $((failures > 0 ? 1 : 0)) failed"
 exit $((failures > 0))

@@ -108,6 +108,29 @@ TEST(ReedSolomon, FirstRootAndOtherGeneratorShiftTheRoots) {
   for (int j = 5; j < 13; ++j) EXPECT_EQ(Syndrome(f, message, logThree * j % 255), 0) << j;
 }
 
+TEST(ReedSolomon, StoredElementChangeRebuildsTheGenerator) {
+  const GaloisField f = Gf256();
+  ReedSolomonEncoder coder;
+  ASSERT_EQ(coder.Init(16, 10, &f), 1);
+  ASSERT_EQ(coder.GeneratorCoefficient(0), 193);
+  coder.SetGeneratorElement(3);
+  // The same lengths again, no element given: the stored 3 applies.
+  ASSERT_EQ(coder.Init(16, 10, &f), 1);
+  EXPECT_EQ(coder.GeneratorElement(), 3);
+  std::vector<int> coefficients;
+  for (int i = 0; i <= 10; ++i) coefficients.push_back(coder.GeneratorCoefficient(i));
+  EXPECT_EQ(coefficients, (std::vector<int>{26, 205, 34, 233, 75, 8, 162, 5, 65, 184, 1}));
+  std::vector<int> data(16);
+  for (int i = 0; i < 16; ++i) data[static_cast<std::size_t>(i)] = 7 * i + 3;
+  auto message = Block(data, 10);
+  coder.Encode(message);
+  const int logThree = f.Log(3);
+  for (int j = 0; j < 10; ++j) EXPECT_EQ(Syndrome(f, message, logThree * j % 255), 0) << j;
+  // And back to 2 by the element argument.
+  ASSERT_EQ(coder.Init(16, 10, &f, 2), 1);
+  EXPECT_EQ(coder.GeneratorCoefficient(0), 193);
+}
+
 TEST(ReedSolomon, PrimeFieldCode) {
   GaloisField f;
   ASSERT_TRUE(f.Init(929));

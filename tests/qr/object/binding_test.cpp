@@ -431,14 +431,103 @@ TEST(AttachToWindow, SecondObjectTakesTheWindowOver) {
   EXPECT_EQ(PropertyValue(host.get(), 0), own);
   EXPECT_EQ(BoundingBox(Render(host.get()), [](RgbColor p) { return p != kFill; }),
             (PixelBox{0, 0, 27, 27}));
-  // The first object still lists the window; detaching it returns the window
-  // to its own painting, and the second's later detach finds nothing to undo.
+  EXPECT_FALSE(first.IsAttached(host.get()));
+  EXPECT_TRUE(second.IsAttached(host.get()));
+  // The first object undoes nothing of the second's binding: not by
+  // detaching, nor by its release or its end.
+  const auto secondPaints = [&] {
+    return BoundingBox(Render(host.get()), [](RgbColor p) { return p != kFill; }) ==
+           PixelBox{0, 0, 27, 27};
+  };
+  EXPECT_TRUE(first.DetachFromWindow(host.get()));
+  EXPECT_TRUE(secondPaints());
+  ASSERT_TRUE(first.AttachToWindow(host.get(), 3, {.fillColour = kFill}));
+  ASSERT_TRUE(second.AttachToWindow(host.get(), 3, {.fillColour = kFill}));
   first.Release();
+  EXPECT_TRUE(second.IsAttached(host.get()));
+  EXPECT_TRUE(secondPaints());
+  {
+    QrCode third = CodeOfVersion(3);
+    ASSERT_TRUE(third.AttachToWindow(host.get(), 3, {.fillColour = kFill}));
+    ASSERT_TRUE(second.AttachToWindow(host.get(), 3, {.fillColour = kFill}));
+  }
+  EXPECT_TRUE(second.IsAttached(host.get()));
+  EXPECT_TRUE(secondPaints());
+  EXPECT_EQ(PropertyValue(host.get(), 0), own);
+  // The owner's detach gives the window back.
+  EXPECT_TRUE(second.DetachFromWindow(host.get()));
+  EXPECT_FALSE(second.IsAttached(host.get()));
   EXPECT_EQ(Procedure(host.get()), own);
   EXPECT_EQ(PropertiesSet(host.get()), 0);
   EXPECT_TRUE(ShowsOnlyItsOwnPaint(host.get()));
-  EXPECT_TRUE(second.DetachFromWindow(host.get()));
-  EXPECT_FALSE(second.IsAttached(host.get()));
+}
+
+// Whatever subclassed the host after the binding keeps its place in the chain
+// when the binding is undone.
+int LaterMessages = 0;
+WNDPROC LaterPrevious = nullptr;
+LRESULT CALLBACK LaterSubclass(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  ++LaterMessages;
+  return CallWindowProcA(LaterPrevious, window, message, wParam, lParam);
+}
+
+TEST(AttachToWindow, DetachUnderALaterSubclassStaysInTheChain) {
+  QrCode code = CodeOfVersion(1);
+  win::Window host = MakeHost(100, 100);
+  const LONG_PTR own = Procedure(host.get());
+  ASSERT_TRUE(code.AttachToWindow(host.get(), 3, {.fillColour = kFill}));
+  LaterPrevious = reinterpret_cast<WNDPROC>(
+      SetWindowLongPtrA(host.get(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&LaterSubclass)));
+
+  ASSERT_TRUE(code.DetachFromWindow(host.get()));
+  EXPECT_FALSE(code.IsAttached(host.get()));
+  EXPECT_EQ(Procedure(host.get()), reinterpret_cast<LONG_PTR>(&LaterSubclass));
+  EXPECT_EQ(PropertiesSet(host.get()), 1) << "only the previous procedure, for passing on";
+  LaterMessages = 0;
+  EXPECT_TRUE(ShowsOnlyItsOwnPaint(host.get()));
+  EXPECT_GT(LaterMessages, 0);
+
+  // Bound again, through the same chain; the later subclass still sees
+  // every message.
+  ASSERT_TRUE(code.AttachToWindow(host.get(), 3, {.fillColour = kFill}));
+  EXPECT_EQ(Procedure(host.get()), reinterpret_cast<LONG_PTR>(&LaterSubclass));
+  EXPECT_EQ(PropertyValue(host.get(), 0), own);
+  LaterMessages = 0;
+  EXPECT_EQ(BoundingBox(Render(host.get()), [](RgbColor p) { return p != kFill; }),
+            (PixelBox{0, 0, 23, 23}));
+  EXPECT_GT(LaterMessages, 0);
+  ASSERT_TRUE(code.DetachFromWindow(host.get()));
+  // Destroying the window ends the pass-through cleanly.
+  HWND window = host.get();
+  host.reset();
+  EXPECT_FALSE(IsWindow(window));
+  EXPECT_EQ(PropertiesSet(window), 0);
+}
+
+// A growing container moves its QR objects: their windows stay bound.
+TEST(AttachToWindow, MovedObjectsKeepTheirWindows) {
+  win::Window host = MakeHost(100, 100);
+  std::vector<QrCode> codes;
+  codes.push_back(CodeOfVersion(1));
+  ASSERT_TRUE(codes[0].AttachToWindow(host.get(), 3, {.fillColour = kFill}));
+  for (int i = 0; i < 20; ++i) codes.emplace_back();
+  EXPECT_TRUE(codes[0].IsAttached(host.get()));
+  EXPECT_EQ(BoundingBox(Render(host.get()), [](RgbColor p) { return p != kFill; }),
+            (PixelBox{0, 0, 23, 23}));
+
+  QrCode moved = std::move(codes[0]);
+  EXPECT_TRUE(moved.IsAttached(host.get()));
+  EXPECT_FALSE(codes[0].IsAttached(host.get()));
+  codes.clear();
+  EXPECT_TRUE(moved.IsAttached(host.get()));
+  // The moved-from object is like a new one.
+  QrCode emptied = CodeOfVersion(2);
+  QrCode taker = std::move(emptied);
+  EXPECT_FALSE(emptied.HasCode());
+  EXPECT_TRUE(emptied.Generate("AGAIN", {.version = 1}));
+  EXPECT_TRUE(taker.HasCode());
+  moved.Release();
+  EXPECT_TRUE(ShowsOnlyItsOwnPaint(host.get()));
 }
 
 TEST(AttachToWindow, RefusesBadInputAndLeavesTheWindowAlone) {

@@ -22,4 +22,23 @@ if(NOT WIN32)
            COMMAND ${CMAKE_CURRENT_LIST_DIR}/exports_render_test.sh
                    $<TARGET_FILE:qr_export_render_writer> ${CMAKE_CURRENT_BINARY_DIR}/export_render)
   set_tests_properties(qr_export_render PROPERTIES TIMEOUT 300)
+
+  # Every builder's text read back by a reader of its format (vobject for
+  # vCard and iCalendar). Debian's Python, where vobject is installed.
+  add_executable(qr_payload_cases ${CMAKE_CURRENT_LIST_DIR}/payload_cases.cpp)
+  target_link_libraries(qr_payload_cases PRIVATE varnelo_qr_export)
+  find_program(VARNELO_SYSTEM_PYTHON python3 PATHS /usr/bin NO_DEFAULT_PATH)
+  find_program(VARNELO_SYSTEM_PYTHON python3)
+  add_test(NAME qr_payload_readers
+           COMMAND ${VARNELO_SYSTEM_PYTHON} ${CMAKE_CURRENT_LIST_DIR}/payload_readers_test.py
+                   $<TARGET_FILE:qr_payload_cases>)
+endif()
+
+# The one file writer behind every save, with each kind of target.
+if(WIN32)
+  varnelo_test(qr_file_writer_tests
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/file_writer_win32_test.cpp LIBS varnelo_qr_file)
+else()
+  varnelo_test(qr_file_writer_tests
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/file_writer_posix_test.cpp LIBS varnelo_qr_file)
 endif()

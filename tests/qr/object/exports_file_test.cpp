@@ -93,5 +93,21 @@ TEST_F(SaveToFileTest, UnwritablePathsFail) {
   EXPECT_TRUE(fs::is_empty(folder));
 }
 
+#ifndef _WIN32
+// SaveToFile goes through the module's file writer (file_writer_posix_test
+// holds every case): a private file stays private, a link stays a link.
+TEST_F(SaveToFileTest, KeepsTheModeAndFollowsLinks) {
+  const std::string path = PathOf("private.svg");
+  Write(path, "old");
+  fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write);
+  fs::create_symlink("private.svg", PathOf("link.svg"));
+  ASSERT_TRUE(SaveToFile(Checkerboard(5), PathOf("link.svg"), 2));
+  EXPECT_EQ(Read(path).rfind("<?xml", 0), 0u);
+  EXPECT_EQ(fs::status(path).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_TRUE(fs::is_symlink(PathOf("link.svg")));
+  EXPECT_EQ(EntryCount(), 2);
+}
+#endif
+
 }  // namespace
 }  // namespace varnelo::qr

@@ -1,7 +1,8 @@
 // Writes SVG, PostScript and EPS documents of a few encoded messages for
 // exports_render_test.sh, which renders them and reads them back with a real
 // decoder. Usage: qr_export_render_writer <folder>. For each case it writes
-// <name>.svg, <name>.ps, <name>.eps and <name>.txt (the message).
+// <name>.svg, <name>.ps, <name>.eps, <name>.txt (the message) and
+// <name>.margin (the light border in modules).
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -21,6 +22,8 @@ struct Case {
   RgbColor dark, light;
   int svgSize;  // SVG width and height; 0: the drawing's own size
 };
+
+ByteBuffer ToBytes(const std::string& text) { return ByteBuffer(text.begin(), text.end()); }
 
 bool WriteFile(const std::string& path, const ByteBuffer& bytes) {
   std::ofstream out(path, std::ios::binary);
@@ -73,7 +76,8 @@ int main(int argc, char** argv) {
     const bool ok = WriteFile(base + ".svg", ExportVector(view, 2, c.svgSize, c.svgSize)) &&
                     WriteFile(base + ".ps", ExportVector(view, 0)) &&
                     WriteFile(base + ".eps", ExportVector(view, 1)) &&
-                    WriteFile(base + ".txt", message);
+                    WriteFile(base + ".txt", message) &&
+                    WriteFile(base + ".margin", ToBytes(std::to_string(c.margin)));
     if (!ok) {
       std::fprintf(stderr, "%s: writing failed\n", c.name);
       return 1;

@@ -116,6 +116,15 @@ TEST(ToTextArt, CellsRowsAndLineEnds) {
   EXPECT_EQ(ToTextArt(symbol), block + space + space + "\r\n" + space + space + block);
   EXPECT_EQ(ToTextArt(symbol, false), ToTextArt(symbol));
   EXPECT_EQ(ToTextArt(symbol, true), circle + space + space + "\r\n" + space + space + circle);
+#ifdef _WIN32
+  // Taken from the code page; one without the characters gets ASCII pairs.
+  EXPECT_EQ(TextArtCellsIn(936).block, block);
+  EXPECT_EQ(TextArtCellsIn(1252).light, "  ");
+  EXPECT_EQ(TextArtCellsIn(1252).block, "##");
+  EXPECT_EQ(TextArtCellsIn(1252).circle, "()");
+  EXPECT_EQ(TextArtCellsIn(65001).light, "\xE3\x80\x80");
+  EXPECT_EQ(TextArtCellsIn(950).light, "\xA1\x40");  // Big5
+#endif
   // Every row is 2 x W bytes; no line end after the last.
   const std::string art = ToTextArt(Bordered23());
   EXPECT_EQ(art.size(), 23u * 46 + 22 * 2);
@@ -161,7 +170,7 @@ TEST(ExportVector, EpsDocument) {
             "gsave\n"
             "<< /ImageType 1\n"
             "/Width 3 /Height 2\n"
-            "/ImageMatrix [1 0 0 1 0 0]\n"
+            "/ImageMatrix [1 0 0 -1 0 2]\n"
             "/BitsPerComponent 8\n"
             "/Decode [0 1 0 1 0 1]\n"
             "/DataSource currentfile /ASCIIHexDecode filter\n"

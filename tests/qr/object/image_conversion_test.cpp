@@ -110,8 +110,8 @@ TEST(BmpReaders, FailOnShortBytes) {
     SCOPED_TRACE(length);
     const ByteBuffer cut(good.begin(), good.begin() + length);
     EXPECT_TRUE(ScaleImageBytes(cut, 40, 40).empty());
-    EXPECT_TRUE(ComposeOnBackground(cut, good, 0xFFFFFF, 0, 0, true, good, 20, 20).empty());
-    EXPECT_TRUE(ComposeOnBackground(good, cut, 0xFFFFFF, 0, 0, true, good, 20, 20).empty());
+    EXPECT_TRUE(ComposeOnBackground(cut, good, 0xFFFFFF, 0, 0, true, good, 20, 20, {1, 1, 1, 1}).empty());
+    EXPECT_TRUE(ComposeOnBackground(good, cut, 0xFFFFFF, 0, 0, true, good, 20, 20, {1, 1, 1, 1}).empty());
     EXPECT_TRUE(OverlayLogo(cut, good, 0, 0).empty());
     EXPECT_TRUE(OverlayLogo(good, cut, 0, 0).empty());
     EXPECT_FALSE(BitmapFromImageBytes(cut));

@@ -90,6 +90,8 @@ TEST(MetafileExport, WmfPlaysBackModuleForModule) {
         expected = symbol.Dark(y + 1, x + 1) ? symbol.darkColour : symbol.lightColour;
       ASSERT_EQ(canvas.At(x, y), expected) << x << "," << y;
     }
+  // A top byte in a colour is no palette request: the recording is the same.
+  EXPECT_EQ(ExportWmf(Pattern(9, 7, 0x01402010, 0x02E0F0FF)), bits);
 }
 
 TEST(MetafileExport, EmfPlaysBackWithItsWiderBackground) {
@@ -105,6 +107,11 @@ TEST(MetafileExport, EmfPlaysBackWithItsWiderBackground) {
   EXPECT_EQ(header.rclBounds.top, 0);
   EXPECT_EQ(header.rclBounds.right, symbol.width);
   EXPECT_EQ(header.rclBounds.bottom, symbol.height);
+  // The frame is the W x H drawing at 96 DPI in 0.01 mm, whatever the screen.
+  EXPECT_EQ(header.rclFrame.left, 0);
+  EXPECT_EQ(header.rclFrame.top, 0);
+  EXPECT_EQ(header.rclFrame.right, MulDiv(symbol.width, 2540, 96));
+  EXPECT_EQ(header.rclFrame.bottom, MulDiv(symbol.height, 2540, 96));
 
   ASSERT_GT(header.nDescription, 0u);
   ASSERT_LE(header.offDescription + header.nDescription * 2, bits.size());

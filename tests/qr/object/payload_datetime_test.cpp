@@ -77,9 +77,17 @@ TEST(FormatDateTime, Pictures) {
       {morning, "yyyy-MM-dd", "2024-03-05"},
       {morning, "yyyyMMdd'T'HHmmss", "20240305T090703"},
       {morning, "yyyyMMddTHHmmss", "20240305T090703"},
+#ifdef _WIN32
+      // The locale's names, in the GBK code page of the tests' locale.
+      {morning, "dddd, MMMM d, yyyy h:mm tt",
+       "\xD0\xC7\xC6\xDA\xB6\xFE, \xC8\xFD\xD4\xC2 5, 2024 9:07 \xC9\xCF\xCE\xE7"},
+      {morning, "ddd MMM yy y H:m:s t", "\xD6\xDC\xB6\xFE 3\xD4\xC2 24 24 9:7:3 \xC9\xCF"},
+      {evening, "hh:mm tt gg", "11:45 \xCF\xC2\xCE\xE7 \xB9\xAB\xD4\xAA"},
+#else
       {morning, "dddd, MMMM d, yyyy h:mm tt", "Tuesday, March 5, 2024 9:07 AM"},
       {morning, "ddd MMM yy y H:m:s t", "Tue Mar 24 24 9:7:3 A"},
       {evening, "hh:mm tt gg", "11:45 PM A.D."},
+#endif
       {evening, "'Today is' d''s", "Today is 3'0"},
       {evening, "'it''s' h", "it's 11"},
       {evening, "'unclosed d", "unclosed d"},

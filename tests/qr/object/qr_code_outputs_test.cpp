@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -152,8 +153,11 @@ TEST(EncodeToImageBytes, SpecklesAroundTheCodeOnly) {
   int lightOutside = 0, changedInside = 0;
   for (int y = 0; y < 300; ++y)
     for (int x = 0; x < 400; ++x) {
-      const bool deepInside = x >= 99 + 8 && x < 299 - 8 && y >= 49 + 8 && y < 249 - 8;
-      if (deepInside) changedInside += plain.At(x, y) != speckled.At(x, y);
+      // The symbol without its one-module margin: 51 modules stretched to 200
+      // pixels put the first symbol module at pixel 4 and the margin after
+      // the last one at pixel 196.
+      const bool symbol = x >= 99 + 4 && x < 99 + 196 && y >= 49 + 4 && y < 49 + 196;
+      if (symbol) changedInside += plain.At(x, y) != speckled.At(x, y);
       const bool outside = x < 99 || x >= 299 || y < 49 || y >= 249;
       if (outside) lightOutside += speckled.At(x, y) == 0xF0FFF0;
     }
@@ -161,6 +165,40 @@ TEST(EncodeToImageBytes, SpecklesAroundTheCodeOnly) {
   // About half of the cells get a 1 bit.
   EXPECT_GT(lightOutside, 400 * 300 / 5);
   EXPECT_LT(lightOutside, 400 * 300 * 4 / 5);
+}
+
+TEST(EncodeToImageBytes, ColoursIgnoreTheirTopByte) {
+  // An RgbColor is 0x00BBGGRR; a top byte that sneaks in (a COLORREF's palette
+  // flags) changes no pixel: the margins, the modules and the speckle cells
+  // follow one rule.
+  const ByteBuffer background = MakeBmp(120, 120, [](int, int) { return kBackground; });
+  const auto outputs = [&](RgbColor dark, RgbColor light) {
+    QrCode code;
+    EXPECT_TRUE(code.Generate("HELLO", {.version = 1, .darkColour = dark, .lightColour = light}));
+    return std::vector<ByteBuffer>{
+        code.GetImageBytes(),
+        code.EncodeToImageBytes({.size = 46, .background = background, .speckle = true})};
+  };
+  // Each object draws its own noise: compare the colours an output uses,
+  // not where they are.
+  const auto colours = [](const ByteBuffer& bytes) {
+    const BmpPixels image(bytes);
+    std::vector<RgbColor> seen;
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x)
+        if (std::find(seen.begin(), seen.end(), image.At(x, y)) == seen.end()) seen.push_back(image.At(x, y));
+    std::sort(seen.begin(), seen.end());
+    return seen;
+  };
+  const std::vector<ByteBuffer> plain = outputs(0x400000, 0x00FF00);
+  for (const RgbColor top : {0x01000000u, 0x02000000u, 0xFF000000u}) {
+    const std::vector<ByteBuffer> flagged = outputs(0x400000 | top, 0x00FF00 | top);
+    EXPECT_EQ(flagged[0], plain[0]) << std::hex << top;
+    EXPECT_EQ(colours(flagged[1]), colours(plain[1])) << std::hex << top;
+  }
+  // Speckle cells, the background under dark modules, light modules OR-ed
+  // onto it.
+  EXPECT_EQ(colours(plain[1]), (std::vector<RgbColor>{0x00FF00, kBackground, kBackground | 0x00FF00}));
 }
 
 TEST(EncodeToImageBytes, PastesTheLogoOfTheLastGenerateThatHadOne) {

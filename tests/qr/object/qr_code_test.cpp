@@ -198,6 +198,22 @@ TEST(QrCode, EncodesUtf8OrTheAnsiBytesWithoutKanjiOutsideCodePage932) {
   EXPECT_EQ(code.Encoder().Matrix().cells, DirectMatrix(TextToUtf8(gbk), false).cells);
 }
 
+TEST(QrCode, TextEndsAtItsFirstZeroByteOnBothPaths) {
+  const TextBytes withZero("AB\0CD", 5);
+  const ByteBuffer ab = {'A', 'B'};
+  QrCode code;
+  for (const int flags : {0, 1}) {
+    ASSERT_TRUE(code.Generate(withZero, {.inputFlags = flags, .version = 2})) << flags;
+    EXPECT_EQ(code.Encoder().Matrix().cells, DirectMatrix(ab, false).cells) << flags;
+  }
+  // Binary data keeps every byte.
+  const ByteBuffer all(withZero.begin(), withZero.end());
+  ASSERT_TRUE(code.GenerateFromBytes(all, {.version = 2}));
+  EXPECT_EQ(code.Encoder().Matrix().cells, DirectMatrix(all, false).cells);
+  EXPECT_EQ(code.GetText(), withZero);
+  EXPECT_EQ(code.GetInputFlags(), 1);
+}
+
 TEST(QrCode, CloneOwnsItsOwnBitmapsAndBytes) {
   auto original = std::make_unique<QrCode>();
   const ByteBuffer logo = MakeBmp(10, 10, [](int, int) { return RgbColor{0x00FF00}; });
@@ -246,20 +262,20 @@ TEST(QrCode, ReleaseEmptiesTheObject) {
 
 LRESULT CALLBACK SwallowEverything(HWND, UINT, WPARAM, LPARAM) { return 0; }
 
-TEST(QrCode, DetachFromWindowGivesBackTheWindowProcedure) {
+TEST(QrCode, DetachFromWindowLeavesWindowsItDidNotBindAlone) {
   QrCode code;
   EXPECT_FALSE(code.DetachFromWindow(nullptr));
   HWND window = CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
   ASSERT_NE(window, nullptr);
-  // A window subclassed the way the binding does it.
+  // A window subclassed the way the binding does it, but not by this object.
   const LONG_PTR own = GetWindowLongPtrA(window, GWLP_WNDPROC);
   SetWindowLongPtrA(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&SwallowEverything));
   SetPropA(window, "PRKIXQOCCV4YSX3JPH7G", reinterpret_cast<HANDLE>(own));
   EXPECT_FALSE(code.IsAttached(window));
   EXPECT_TRUE(code.DetachFromWindow(window));
-  EXPECT_EQ(GetWindowLongPtrA(window, GWLP_WNDPROC), own);
-  // Not this object's window: its properties stay.
+  EXPECT_EQ(GetWindowLongPtrA(window, GWLP_WNDPROC), reinterpret_cast<LONG_PTR>(&SwallowEverything));
   EXPECT_NE(GetPropA(window, "PRKIXQOCCV4YSX3JPH7G"), nullptr);
+  SetWindowLongPtrA(window, GWLP_WNDPROC, own);
   RemovePropA(window, "PRKIXQOCCV4YSX3JPH7G");
   DestroyWindow(window);
   EXPECT_FALSE(code.DetachFromWindow(window));  // no longer a window

@@ -991,6 +991,17 @@ class DerivedControl : public ListBoxControl {
     states.push_back({item, state});
     return ListBoxControl::DrawItem(dc, item, width, height, state);
   }
+  void RedrawItem(int item) const override {
+    redrawn.push_back(item);
+    ListBoxControl::RedrawItem(item);
+  }
+  // The lower half of item 5 counts as item 6.
+  int ItemFromPoint(LPARAM lParam) const override {
+    const int item = ListBoxControl::ItemFromPoint(lParam);
+    if (item != 5) return item;
+    const RECT rect = GetItemRect(5);
+    return GET_Y_LPARAM(lParam) >= rect.top + kItemHeight / 2 ? 6 : 5;
+  }
 
   struct Mouse {
     int item;
@@ -999,6 +1010,7 @@ class DerivedControl : public ListBoxControl {
   };
   std::vector<Mouse> mouse;
   std::vector<std::pair<int, int>> states;
+  mutable std::vector<int> redrawn;
   int vetoed = -1;
   bool drawingDcMatched = true;
   LONG replacedHeight = 0;
@@ -1023,6 +1035,15 @@ TEST_F(ListBoxControlTest, DerivedHooksTakeMessagesAndVetoSelections) {
   Release(list, PointIn(list, 4));
   EXPECT_EQ(control.GetSelectedItem(), 4);
   EXPECT_EQ(calls.size(), 1u);
+
+  // The control's own hit tests and repaints go through the derived versions.
+  control.redrawn.clear();
+  Press(list, PointIn(list, 5, 20, 16));
+  Release(list, PointIn(list, 5, 20, 16));
+  EXPECT_EQ(control.GetSelectedItem(), 6);
+  EXPECT_EQ(control.redrawn, (std::vector<int>{4, 6}));
+  ASSERT_EQ(calls.size(), 2u);
+  EXPECT_EQ(calls[1].index, 6);
 
   // The raw hook takes the keys before the list box sees them.
   const LRESULT before = SendMessageA(list, LB_GETCURSEL, 0, 0);
