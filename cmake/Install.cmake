@@ -178,6 +178,9 @@ install(FILES ${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_SOURCE_DIR}/README.md
 # (tools/package): cmake --build DIR --target installables
 add_custom_target(installables)
 add_dependencies(installables ${installed_programs} ${installed_libraries})
+if(TARGET varnelo_qr)
+  add_dependencies(installables varnelo_qr)  # the C library, capi/
+endif()
 
 # The CMake package.
 set(config_dir ${CMAKE_INSTALL_LIBDIR}/cmake/Varnelo)

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Checks the installed headers of the QR library.
 
-  check_headers.py INCLUDE_DIR --portable H... [--windows H...] [--forbid PATH...]
+  check_headers.py INCLUDE_DIR --portable H... [--windows H...] [--c H...] [--forbid PATH...]
 
 INCLUDE_DIR is the installed include/varnelo. The headers named after
 --portable and --windows are the public entry points; the check fails when
@@ -12,6 +12,8 @@ INCLUDE_DIR is the installed include/varnelo. The headers named after
 - a header reached from a portable entry point includes anything but another
   installed portable header or a C++ standard library header (no platform
   header: <windows.h>, <unistd.h>, ...);
+- a C header (--c, the C interface) includes anything but a C89 standard
+  header;
 - a portable header does not put its declarations between
   VARNELO_QR_API_BEGIN and VARNELO_QR_API_END (a shared build would hide them);
 - any installed file names one of the --forbid paths (the source or build tree).
@@ -35,6 +37,12 @@ type_traits typeindex typeinfo unordered_map unordered_set utility valarray vari
 version
 """.split())
 
+# What a C89 caller's compiler has.
+C89_HEADERS = set("""
+assert.h ctype.h errno.h float.h limits.h locale.h math.h setjmp.h signal.h stdarg.h stddef.h
+stdio.h stdlib.h string.h time.h
+""".split())
+
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]', re.M)
 
 
@@ -47,6 +55,7 @@ def main():
     parser.add_argument("include_dir", type=pathlib.Path)
     parser.add_argument("--portable", nargs="+", required=True)
     parser.add_argument("--windows", nargs="*", default=[])
+    parser.add_argument("--c", nargs="*", default=[])
     parser.add_argument("--forbid", nargs="*", default=[])
     args = parser.parse_args()
     root = args.include_dir
@@ -74,7 +83,17 @@ def main():
     portable = closure(args.portable, portable=True)
     windows = closure(args.windows, portable=False)
 
-    for header in sorted(installed - portable - windows):
+    c_headers = set()
+    for header in args.c:
+        if header not in installed:
+            errors.append(f"{header}: not installed")
+            continue
+        c_headers.add(header)
+        for kind, name in includes(root / header):
+            if kind == '"' or name not in C89_HEADERS:
+                errors.append(f"{header}: includes {name}, not a C89 standard header")
+
+    for header in sorted(installed - portable - windows - c_headers):
         errors.append(f"{header}: installed but not reached from a public header")
     for header in sorted(portable - {"qr/api.h"}):
         text = (root / header).read_text(encoding="utf-8")
@@ -88,8 +107,8 @@ def main():
 
     for error in errors:
         print(f"check_headers: {error}", file=sys.stderr)
-    print(f"check_headers: {len(portable)} portable and {len(windows - portable)} Windows "
-          f"headers, {len(errors)} problems")
+    print(f"check_headers: {len(portable)} portable, {len(windows - portable)} Windows "
+          f"and {len(c_headers)} C headers, {len(errors)} problems")
     return 1 if errors else 0
 
 

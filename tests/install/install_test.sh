@@ -63,7 +63,7 @@ fi
 # the portable ones; nor a tree path in the package files.
 # shellcheck disable=SC2086
 python3 "$src/tests/install/check_headers.py" "$inc" --portable $portable_entries \
-  --windows $windows_entries --forbid "$src" "$build" || fail "installed headers"
+  --windows $windows_entries --c qr.h --forbid "$src" "$build" || fail "installed headers"
 if grep -rlF -e "$src" -e "$build" "$config" "$pcdir"; then
   fail "a package file names the source or build tree"
 fi
