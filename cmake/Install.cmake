@@ -106,11 +106,12 @@ endfunction()
 
 # The public API: what a host program includes. Everything these headers
 # include is installed with them; nothing else is.
-set(VARNELO_PORTABLE_HEADERS qr/encode/qr_encoder.h qr/object/exports.h qr/object/payload.h)
+set(VARNELO_PORTABLE_HEADERS qr/api/symbol.h qr/encode/qr_encoder.h qr/object/exports.h
+  qr/object/payload.h)
 set(VARNELO_WINDOWS_HEADERS qr/object/qr_code.h qr/encode/render_gdi.h)
 
 # Varnelo::qr: the portable encoder, exports and payload builders.
-varnelo_collect_parts(varnelo_qr_export qr_parts qr_libs)
+varnelo_collect_parts(varnelo_qr_api qr_parts qr_libs)
 list(TRANSFORM qr_parts REPLACE "(.+)" "$<TARGET_OBJECTS:\\1>" OUTPUT_VARIABLE objects)
 add_library(varnelo_qrcpp ${objects})
 add_library(Varnelo::qr ALIAS varnelo_qrcpp)

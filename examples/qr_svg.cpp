@@ -4,12 +4,9 @@
 // 2 usage; 3 the file could not be written.
 #include <cstdint>
 #include <cstdio>
-#include <span>
 #include <string>
 
-#include "qr/encode/qr_encoder.h"
-#include "qr/object/exports.h"
-#include "qr/object/payload.h"
+#include "qr/api/symbol.h"
 
 namespace qr = varnelo::qr;
 
@@ -21,21 +18,19 @@ int main(int argc, char** argv) {
   const std::string text =
       argc == 3 ? argv[2] : qr::MakeWifi("Varnelo guests", false, "correct horse");
 
-  qr::QrEncoder encoder;
-  qr::EncodeOptions options;
-  options.data = std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
-  options.dataLength = static_cast<int>(text.size());
-  options.allowKanji = false;  // the text is UTF-8, not Shift JIS
-  // The quiet zone readers need: four modules on every side.
-  options.marginLeft = options.marginTop = options.marginRight = options.marginBottom = 4;
-  if (!encoder.EncodeMatrix(options)) {
-    std::fprintf(stderr, "qr_svg: the text does not fit in a QR Code symbol\n");
+  qr::Options options;
+  options.level = qr::Level::Q;
+  options.mask = qr::Mask::Automatic;
+  const qr::EncodeResult result = qr::Symbol::FromText(text, options);
+  if (!result) {
+    std::fprintf(stderr, "qr_svg: %s\n", result.Error().message.c_str());
     return 1;
   }
 
-  const qr::SymbolView symbol = qr::MakeSymbolView(encoder);
+  // The quiet zone readers need: four modules on every side.
+  const qr::SymbolView view = result.Value().View(4);
   const auto svg = static_cast<std::int16_t>(qr::VectorFormat::Svg);
-  if (!qr::SaveToFile(symbol, argv[1], svg, 400, 400)) {
+  if (!qr::SaveToFile(view, argv[1], svg, 400, 400)) {
     std::fprintf(stderr, "qr_svg: cannot write %s\n", argv[1]);
     return 3;
   }

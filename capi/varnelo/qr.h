@@ -63,6 +63,9 @@ extern "C" {
 #define VARNELO_QR_LEVEL_H 4 /**< about 30 % */
 /** @} */
 
+/** varnelo_qr_options::mask: the pattern the standard's penalty rules score lowest. */
+#define VARNELO_QR_MASK_AUTO (-1)
+
 /** @name Export formats (varnelo_qr_export())
  *  @{ */
 #define VARNELO_QR_FORMAT_SVG 0        /**< SVG drawing */
@@ -87,7 +90,7 @@ typedef struct varnelo_qr_options {
   size_t struct_size;
   /** Error-correction level, VARNELO_QR_LEVEL_L..VARNELO_QR_LEVEL_H (1..4); default M. */
   int level;
-  /** Mask pattern 0..7; default 0. */
+  /** Mask pattern 0..7, or VARNELO_QR_MASK_AUTO (-1); default 0. */
   int mask;
   /** Smallest version allowed, 1..40; default 1. */
   int min_version;

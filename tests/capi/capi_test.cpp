@@ -150,7 +150,7 @@ TEST(CApi, BadOptionsAndNullArgumentsGetTheirCodes) {
   const Case cases[] = {
       {"level 0", [](varnelo_qr_options& o) { o.level = 0; }},
       {"level 5", [](varnelo_qr_options& o) { o.level = 5; }},
-      {"mask -1", [](varnelo_qr_options& o) { o.mask = -1; }},
+      {"mask -2", [](varnelo_qr_options& o) { o.mask = -2; }},
       {"mask 8", [](varnelo_qr_options& o) { o.mask = 8; }},
       {"min 0", [](varnelo_qr_options& o) { o.min_version = 0; }},
       {"max 41", [](varnelo_qr_options& o) { o.max_version = 41; }},

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# The C interface from an installed tree, as host programs in three languages
+# The library from an installed tree, as host programs in three languages
 # meet it: a C program compiled by hand with -I/-L/-lvarnelo_qr, the examples
-# built with find_package, and the Python script through ctypes. Each prints
+# (C and C++) built with find_package, and the Python script through ctypes. Each prints
 # the symbol with half blocks; all must print what qrgen makes of the same
 # text at the same level.
 #
@@ -64,7 +64,8 @@ while IFS='|' read -r text level; do
   if "$prefix/bin/qrgen" -t utf8 --margin 4 -l "$level" -o "$work/qrgen_utf8.txt" "$text" 2>/dev/null; then
     cmp -s "$work/expected.txt" "$work/qrgen_utf8.txt" || fail "qrgen -t utf8 and -t pbm differ for '$text'"
   fi
-  for program in "$work/qr_text_cc" "$work/examples/qr_text" "python3 $src/examples/qr_text.py"; do
+  for program in "$work/qr_text_cc" "$work/examples/qr_text_c" "$work/examples/qr_text" \
+      "python3 $src/examples/qr_text.py"; do
     # shellcheck disable=SC2086
     $program "$text" "$level" >"$work/printed.txt" || fail "$program failed on '$text'"
     if ! cmp -s "$work/expected.txt" "$work/printed.txt"; then
@@ -82,11 +83,11 @@ CASES
 
 # A text no symbol holds: every program says so with exit status 1.
 long=$(head -c 3000 /dev/zero | tr '\0' 'x')
-for program in "$work/qr_text_cc" "python3 $src/examples/qr_text.py"; do
+for program in "$work/qr_text_cc" "$work/examples/qr_text" "python3 $src/examples/qr_text.py"; do
   rc=0
   # shellcheck disable=SC2086
   $program "$long" L >/dev/null 2>"$work/err.txt" || rc=$?
   [[ $rc == 1 ]] || fail "$program: status $rc for a text that does not fit"
   grep -q "does not fit" "$work/err.txt" || fail "$program: no message for a text that does not fit"
 done
-echo "examples_test: $cases texts printed alike by C, C (find_package) and Python, and by qrgen"
+echo "examples_test: $cases texts printed alike by C (by hand and find_package), C++ and Python, and by qrgen"
