@@ -17,6 +17,12 @@
 
 #include <stddef.h>
 
+/**
+ * @def VARNELO_QR_EXPORT
+ * Marks the library's functions: exported from varnelo_qr.dll when the
+ * library itself is built (VARNELO_QR_BUILDING), imported by its callers;
+ * visible in libvarnelo_qr.so.
+ */
 #if defined(_WIN32)
 #if defined(VARNELO_QR_BUILDING)
 #define VARNELO_QR_EXPORT __declspec(dllexport)

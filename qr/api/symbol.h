@@ -74,7 +74,7 @@ enum class ErrorKind : int {
 
 /// The failure of an encode.
 struct EncodeError {
-  ErrorKind kind = ErrorKind::BadOption;
+  ErrorKind kind = ErrorKind::BadOption;  ///< what went wrong
   /// DataTooLong: the bytes (in byte mode) the largest allowed version holds
   /// at the asked level; 0 for the other kinds.
   int capacity = 0;
@@ -125,10 +125,14 @@ class Symbol {
 /// A symbol or the reason there is none.
 class EncodeResult {
  public:
+  /// A success holding the symbol.
   explicit EncodeResult(Symbol symbol) : symbol_(std::move(symbol)) {}
+  /// A failure holding its reason.
   explicit EncodeResult(EncodeError error) : error_(std::move(error)) {}
 
+  /// True when the encode succeeded and Value() holds the symbol.
   bool Ok() const { return symbol_.has_value(); }
+  /// Ok().
   explicit operator bool() const { return Ok(); }
   /// The symbol; only valid when Ok().
   const Symbol& Value() const& { return *symbol_; }
