@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -252,6 +253,59 @@ TEST(CApi, PayloadBuildersFillTerminatedText) {
   EXPECT_EQ(varnelo_qr_payload_tel("1", tel, sizeof tel, nullptr), VARNELO_QR_ERROR_NULL_ARGUMENT);
   EXPECT_EQ(varnelo_qr_payload_mailto(nullptr, tel, sizeof tel, &length), VARNELO_QR_ERROR_NULL_ARGUMENT);
   EXPECT_EQ(varnelo_qr_payload_geo("1", nullptr, tel, sizeof tel, &length), VARNELO_QR_ERROR_NULL_ARGUMENT);
+}
+
+// Random options, lengths and pointers: every call returns a known code, a
+// failure leaves *out alone, and a success honours the options it was given.
+TEST(CApi, RandomCallsKeepTheirPromises) {
+  std::mt19937 random(20261212);
+  auto pick = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
+  const std::string data(3100, 'z');  // byte mode: the byte capacity bounds it
+  varnelo_qr_symbol* const sentinel = reinterpret_cast<varnelo_qr_symbol*>(0x1);
+  int successes = 0;
+  for (int round = 0; round < 1500; ++round) {
+    varnelo_qr_options o;
+    varnelo_qr_options_init(&o);
+    o.level = pick(-1, 5);
+    o.mask = pick(-3, 9);
+    o.min_version = pick(-1, 42);
+    o.max_version = pick(-1, 42);
+    o.boost_level = pick(0, 1);
+    if (pick(0, 9) == 0) o.struct_size = static_cast<size_t>(pick(0, 64));
+    const size_t length = static_cast<size_t>(pick(0, 1) ? pick(0, 60) : pick(0, 3100));
+    const bool noData = pick(0, 20) == 0;
+    const bool noOptions = pick(0, 10) == 0;
+    varnelo_qr_symbol* out = sentinel;
+    const int rc = varnelo_qr_encode_bytes(noData ? nullptr : data.data(), length, noOptions ? nullptr : &o, &out);
+    ASSERT_GE(rc, VARNELO_QR_OK);
+    ASSERT_LE(rc, VARNELO_QR_ERROR_INTERNAL);
+    ASSERT_NE(rc, VARNELO_QR_ERROR_INTERNAL);
+    if (rc != VARNELO_QR_OK) {
+      ASSERT_EQ(out, sentinel);
+      continue;
+    }
+    ++successes;
+    Symbol s{out};
+    ASSERT_FALSE(noData && length > 0);
+    const int version = varnelo_qr_symbol_version(s.p);
+    EXPECT_EQ(varnelo_qr_symbol_size(s.p), 17 + 4 * version);
+    if (!noOptions) {
+      EXPECT_GE(version, o.min_version);
+      EXPECT_LE(version, o.max_version);
+      EXPECT_GE(varnelo_qr_symbol_level(s.p), o.level);
+      if (!o.boost_level) {
+        EXPECT_EQ(varnelo_qr_symbol_level(s.p), o.level);
+      }
+      if (o.mask >= 0) {
+        EXPECT_EQ(varnelo_qr_symbol_mask(s.p), o.mask);
+      }
+    }
+    EXPECT_GE(varnelo_qr_byte_capacity(version, varnelo_qr_symbol_level(s.p)), static_cast<int>(length));
+    size_t needed = 0;
+    ASSERT_EQ(varnelo_qr_export(s.p, VARNELO_QR_FORMAT_UTF8, pick(0, 4), nullptr, 0, &needed),
+              VARNELO_QR_ERROR_BUFFER_TOO_SMALL);
+  }
+  EXPECT_GT(successes, 50);
 }
 
 TEST(CApi, MessagesAndVersion) {
