@@ -106,8 +106,7 @@ endfunction()
 
 # The public API: what a host program includes. Everything these headers
 # include is installed with them; nothing else is.
-set(VARNELO_PORTABLE_HEADERS qr/api/symbol.h qr/encode/qr_encoder.h qr/object/exports.h
-  qr/object/payload.h)
+set(VARNELO_PORTABLE_HEADERS qr/api/symbol.h qr/encode/qr_encoder.h qr/object/exports.h qr/object/payload.h)
 set(VARNELO_WINDOWS_HEADERS qr/object/qr_code.h qr/encode/render_gdi.h)
 
 # Varnelo::qr: the portable encoder, exports and payload builders.
