@@ -44,7 +44,8 @@ if [[ $kind == --deb ]]; then
   dpkg-deb -x "$package" root
   qrgen=root/usr/bin/qrgen
   [[ -x $qrgen ]] || fail "no usr/bin/qrgen"
-  # Every shared library qrgen loads comes from a package it depends on.
+  # Every shared library qrgen links (its own NEEDED entries; what those load
+  # in turn their packages bring) comes from a package it depends on.
   owner_of() { # library path: the package that installed it (the link or its
     # target, under /lib or /usr/lib: dpkg knows the path the package has)
     local candidate real
@@ -57,7 +58,9 @@ if [[ $kind == --deb ]]; then
     owner=$(owner_of "$path")
     [[ -n $owner ]] || fail "no installed package holds $path"
     tr ',|' '\n\n' <<<"$depends" | sed -e 's/([^)]*)//' -e 's/ //g' | grep -qxF "$owner" || fail "needs $library ($owner) but Depends: $depends"
-  done < <(ldd "$qrgen" | awk '$2 == "=>" && $3 ~ /^\// { print $1, $3 }')
+  done < <(ldd "$qrgen" | awk -v needed="$(readelf -d "$qrgen" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p')" '
+    BEGIN { n = split(needed, names, "\n"); for (i = 1; i <= n; i++) direct[names[i]] = 1 }
+    $2 == "=>" && $3 ~ /^\// && ($1 in direct) { print $1, $3 }')
 
   grep -qx 'License: MIT' root/usr/share/doc/varnelo/copyright || fail "copyright names no MIT licence"
   lintian --fail-on error --tag-display-limit 0 "$package" >lintian.txt 2>&1 ||
