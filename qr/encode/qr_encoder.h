@@ -9,11 +9,13 @@
 #include <span>
 #include <vector>
 
+#include "qr/api.h"
 #include "qr/encode/galois_field.h"
 #include "qr/encode/mask_penalty.h"
 #include "qr/encode/placement.h"
 #include "qr/encode/reed_solomon.h"
 
+VARNELO_QR_API_BEGIN
 namespace varnelo::qr {
 
 using ByteBuffer = std::vector<std::uint8_t>;
@@ -169,3 +171,4 @@ class QrEncoder {
 };
 
 }  // namespace varnelo::qr
+VARNELO_QR_API_END
