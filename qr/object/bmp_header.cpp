@@ -39,8 +39,10 @@ std::optional<BmpHeader> ReadBmpHeader(std::span<const std::uint8_t> bytes) {
   if (compression == kBiRgb || compression == kBiBitfields) {
     const std::uint64_t bits = static_cast<std::uint16_t>(bytes[28] | bytes[29] << 8);
     const std::uint64_t stride = (static_cast<std::uint64_t>(header.width) * bits + 31) / 32 * 4;
-    const std::uint64_t rows = static_cast<std::uint64_t>(std::abs(static_cast<long long>(header.height)));
-    if (bits == 0 || offset + stride * rows > bytes.size()) return std::nullopt;
+    const std::uint64_t rows =
+        static_cast<std::uint64_t>(std::abs(static_cast<long long>(header.height)));
+    // Divided, not multiplied: rows times stride may pass 2^64 and wrap.
+    if (bits == 0 || rows > (bytes.size() - offset) / stride) return std::nullopt;
   }
   header.pixelOffset = static_cast<int>(offset);
   return header;

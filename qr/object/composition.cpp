@@ -86,8 +86,7 @@ ByteBuffer OverlayLogo(std::span<const std::uint8_t> image, std::span<const std:
   win::Bitmap canvas(CreateCompatibleBitmap(screen.get(), imageWidth, imageHeight));
   if (!canvasDc || !sourceDc || !canvas) return {};
 
-  const int x = static_cast<int>((imageWidth - logoWidth) / 2.0 + dx);
-  const int y = static_cast<int>((imageHeight - logoHeight) / 2.0 + dy);
+  const CodePlacement at = PlaceLogoOnImage(imageWidth, imageHeight, logoWidth, logoHeight, dx, dy);
   bool drawn = false;
   {
     win::Selection intoCanvas(canvasDc.get(), canvas.get());
@@ -98,8 +97,8 @@ ByteBuffer OverlayLogo(std::span<const std::uint8_t> image, std::span<const std:
     }
     {
       win::Selection fromLogo(sourceDc.get(), logoBitmap.get());
-      drawn = drawn &&
-              BitBlt(canvasDc.get(), x, y, logoWidth, logoHeight, sourceDc.get(), 0, 0, SRCCOPY) != 0;
+      drawn = drawn && BitBlt(canvasDc.get(), at.x, at.y, logoWidth, logoHeight, sourceDc.get(), 0,
+                              0, SRCCOPY) != 0;
     }
   }
   if (!drawn) return {};

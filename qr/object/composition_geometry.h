@@ -21,13 +21,20 @@ int NextNoiseBit(std::span<const std::uint8_t> noise, std::size_t& counter);
 
 // Where a code of codeWidth x codeHeight pixels lands on a background of
 // backgroundWidth x backgroundHeight: centred, one pixel up and left, shifted
-// by the offsets.
+// by the offsets (any int). A place beyond the int range is held at its end,
+// as far off the canvas as a place can be.
 struct CodePlacement {
   int x = 0;
   int y = 0;
 };
 CodePlacement PlaceCodeOnBackground(int backgroundWidth, int backgroundHeight, int codeWidth,
                                     int codeHeight, int offsetX, int offsetY);
+
+// Where a logo of logoWidth x logoHeight pixels lands on an image of
+// imageWidth x imageHeight: centred and shifted by (dx, dy), held to the int
+// range like the code's place.
+CodePlacement PlaceLogoOnImage(int imageWidth, int imageHeight, int logoWidth, int logoHeight,
+                               int dx, int dy);
 
 // The speckle walk: calls paint(left, top, right, bottom) for every cell of a
 // grid with the code's module pitch, aligned to the code, over the whole
@@ -57,9 +64,17 @@ void WalkSpeckleCells(int canvasWidth, int canvasHeight, CodePlacement at, int c
   if (pitchX < 1 - kTolerance) pitchX = 1;
   if (pitchY < 1 - kTolerance) pitchY = 1;
   const auto trunc = [](double value) { return static_cast<long long>(value); };
-  // The first grid line at or before the canvas edge, in step with the code.
-  const long long startX = trunc(at.x + pitchX * std::floor(-at.x / pitchX));
-  const long long startY = trunc(at.y + pitchY * std::floor(-at.y / pitchY));
+  // The next grid line: a pitch a hair below 1 would truncate back onto the
+  // same pixel and never leave it, so a cell is at least one pixel.
+  const auto next = [&](long long from, double pitch) {
+    return std::max(from + 1, trunc(from + pitch));
+  };
+  // The first grid line at or before the canvas edge, in step with the code
+  // (in double: -at.x overflows an int at INT_MIN).
+  const double x = at.x;
+  const double y = at.y;
+  const long long startX = trunc(x + pitchX * std::floor(-x / pitchX));
+  const long long startY = trunc(y + pitchY * std::floor(-y / pitchY));
   // The symbol's pixels in the stretched code, widened by a pixel on each
   // side: the stretch may start a module a pixel earlier or end it a pixel
   // later than the exact multiple of the pitch.
@@ -76,17 +91,17 @@ void WalkSpeckleCells(int canvasWidth, int canvasHeight, CodePlacement at, int c
   long long cellX = startX;
   long long cellY = startY;
   while (cellY <= canvasHeight) {
-    const long long cellRight = trunc(cellX + pitchX);
-    const long long cellBottom = trunc(cellY + pitchY);
+    const long long cellRight = next(cellX, pitchX);
+    const long long cellBottom = next(cellY, pitchY);
     const bool touchesSymbol = cellRight > symbolLeft && cellX < symbolRight &&
                                cellBottom > symbolTop && cellY < symbolBottom;
     if (!touchesSymbol && NextNoiseBit(noise, counter) == 1) {
       paint(cellX, cellY, cellRight, cellBottom);
     }
-    cellX = trunc(cellX + pitchX);
+    cellX = cellRight;
     if (cellX > canvasWidth) {
       cellX = startX;
-      cellY = trunc(cellY + pitchY);
+      cellY = cellBottom;
     }
   }
 }
