@@ -11,20 +11,6 @@
 
 namespace varnelo::qr {
 
-int NextNoiseBit(std::span<const std::uint8_t> noise, std::size_t& counter) {
-  if (noise.empty()) return 0;
-  if (counter == 0 || counter >= 8 * noise.size()) counter = 1;
-  const std::size_t bit = counter - 1;
-  ++counter;
-  return (noise[bit / 8] >> (bit % 8)) & 1;
-}
-
-CodePlacement PlaceCodeOnBackground(int backgroundWidth, int backgroundHeight, int codeWidth,
-                                    int codeHeight, int offsetX, int offsetY) {
-  return {static_cast<int>((backgroundWidth - codeWidth) / 2.0 - 1 + offsetX),
-          static_cast<int>((backgroundHeight - codeHeight) / 2.0 - 1 + offsetY)};
-}
-
 ByteBuffer ComposeOnBackground(std::span<const std::uint8_t> background,
                                std::span<const std::uint8_t> code, RgbColor lightColour,
                                int offsetX, int offsetY, bool speckle,
@@ -100,8 +86,7 @@ ByteBuffer OverlayLogo(std::span<const std::uint8_t> image, std::span<const std:
   win::Bitmap canvas(CreateCompatibleBitmap(screen.get(), imageWidth, imageHeight));
   if (!canvasDc || !sourceDc || !canvas) return {};
 
-  const int x = static_cast<int>((imageWidth - logoWidth) / 2.0 + dx);
-  const int y = static_cast<int>((imageHeight - logoHeight) / 2.0 + dy);
+  const CodePlacement at = PlaceLogoOnImage(imageWidth, imageHeight, logoWidth, logoHeight, dx, dy);
   bool drawn = false;
   {
     win::Selection intoCanvas(canvasDc.get(), canvas.get());
@@ -112,8 +97,8 @@ ByteBuffer OverlayLogo(std::span<const std::uint8_t> image, std::span<const std:
     }
     {
       win::Selection fromLogo(sourceDc.get(), logoBitmap.get());
-      drawn = drawn &&
-              BitBlt(canvasDc.get(), x, y, logoWidth, logoHeight, sourceDc.get(), 0, 0, SRCCOPY) != 0;
+      drawn = drawn && BitBlt(canvasDc.get(), at.x, at.y, logoWidth, logoHeight, sourceDc.get(), 0,
+                              0, SRCCOPY) != 0;
     }
   }
   if (!drawn) return {};

@@ -1,49 +1,16 @@
 // Picture compositions of the QR object's image outputs: the code set onto a
 // background with a speckle of light cells around it, and the logo pasted in
 // the middle. Inputs and results are BMP bytes (image_conversion.h). Windows
-// only.
+// only; where the code and the cells go is composition_geometry.h.
 #pragma once
 
-#include <algorithm>
-#include <cmath>
-#include <cstddef>
 #include <cstdint>
 #include <span>
 
 #include "qr/encode/qr_encoder.h"
+#include "qr/object/composition_geometry.h"
 
 namespace varnelo::qr {
-
-// The next bit of the noise bytes. counter starts at 0 for each composition;
-// it runs 1, 2, ..., 8 * noise.size() - 1 and then starts again at 1. Bit
-// (counter - 1) mod 8, from the least significant, of byte (counter - 1) / 8.
-// Empty noise gives 0 and leaves counter alone.
-int NextNoiseBit(std::span<const std::uint8_t> noise, std::size_t& counter);
-
-// Where a code of codeWidth x codeHeight pixels lands on a background of
-// backgroundWidth x backgroundHeight: centred, one pixel up and left, shifted
-// by the offsets.
-struct CodePlacement {
-  int x = 0;
-  int y = 0;
-};
-CodePlacement PlaceCodeOnBackground(int backgroundWidth, int backgroundHeight, int codeWidth,
-                                    int codeHeight, int offsetX, int offsetY);
-
-// The speckle walk: calls paint(left, top, right, bottom) for every cell of a
-// grid with the code's module pitch, aligned to the code, over the whole
-// canvas, whose noise bit is 1, except the cells that touch the symbol
-// itself (these take no noise bit): the speckle never lightens a module,
-// whatever the pitch, while the light margin ring around the symbol and the
-// rest of the canvas get their cells.
-//   canvas: canvasWidth x canvasHeight; code: codeWidth x codeHeight at (x, y)
-//   unscaledWidth x unscaledHeight: the code image at one pixel per module
-//   margins: the code image's light borders around the symbol, in modules
-//   (a negative border counts as none)
-template <typename PaintCell>
-void WalkSpeckleCells(int canvasWidth, int canvasHeight, CodePlacement at, int codeWidth,
-                      int codeHeight, int unscaledWidth, int unscaledHeight, Margins margins,
-                      std::span<const std::uint8_t> noise, PaintCell paint);
 
 // The background with the code ORed onto it at PlaceCodeOnBackground (light
 // modules stay light, dark ones let the background through) and, with
@@ -60,52 +27,5 @@ ByteBuffer ComposeOnBackground(std::span<const std::uint8_t> background,
 // (dx, dy). Empty for unreadable input.
 ByteBuffer OverlayLogo(std::span<const std::uint8_t> image, std::span<const std::uint8_t> logo,
                        int dx, int dy);
-
-// ---------------------------------------------------------------------------
-
-template <typename PaintCell>
-void WalkSpeckleCells(int canvasWidth, int canvasHeight, CodePlacement at, int codeWidth,
-                      int codeHeight, int unscaledWidth, int unscaledHeight, Margins margins,
-                      std::span<const std::uint8_t> noise, PaintCell paint) {
-  constexpr double kTolerance = 1e-7;
-  if (unscaledWidth <= 0 || unscaledHeight <= 0) return;
-  double pitchX = static_cast<double>(codeWidth) / unscaledWidth;
-  double pitchY = static_cast<double>(codeHeight) / unscaledHeight;
-  if (pitchX < 1 - kTolerance) pitchX = 1;
-  if (pitchY < 1 - kTolerance) pitchY = 1;
-  const auto trunc = [](double value) { return static_cast<long long>(value); };
-  // The first grid line at or before the canvas edge, in step with the code.
-  const long long startX = trunc(at.x + pitchX * std::floor(-at.x / pitchX));
-  const long long startY = trunc(at.y + pitchY * std::floor(-at.y / pitchY));
-  // The symbol's pixels in the stretched code, widened by a pixel on each
-  // side: the stretch may start a module a pixel earlier or end it a pixel
-  // later than the exact multiple of the pitch.
-  const auto scaleX = static_cast<double>(codeWidth) / unscaledWidth;
-  const auto scaleY = static_cast<double>(codeHeight) / unscaledHeight;
-  const long long symbolLeft = at.x + trunc(std::floor(std::max(margins.left, 0) * scaleX)) - 1;
-  const long long symbolTop = at.y + trunc(std::floor(std::max(margins.top, 0) * scaleY)) - 1;
-  const long long symbolRight =
-      at.x + trunc(std::ceil((unscaledWidth - std::max(margins.right, 0)) * scaleX)) + 1;
-  const long long symbolBottom =
-      at.y + trunc(std::ceil((unscaledHeight - std::max(margins.bottom, 0)) * scaleY)) + 1;
-
-  std::size_t counter = 0;
-  long long cellX = startX;
-  long long cellY = startY;
-  while (cellY <= canvasHeight) {
-    const long long cellRight = trunc(cellX + pitchX);
-    const long long cellBottom = trunc(cellY + pitchY);
-    const bool touchesSymbol = cellRight > symbolLeft && cellX < symbolRight &&
-                               cellBottom > symbolTop && cellY < symbolBottom;
-    if (!touchesSymbol && NextNoiseBit(noise, counter) == 1) {
-      paint(cellX, cellY, cellRight, cellBottom);
-    }
-    cellX = trunc(cellX + pitchX);
-    if (cellX > canvasWidth) {
-      cellX = startX;
-      cellY = trunc(cellY + pitchY);
-    }
-  }
-}
 
 }  // namespace varnelo::qr

@@ -1,6 +1,7 @@
 // Colour and number writing, the stamp identifier, character art and the HTML
 // fragment.
 #include <charconv>
+#include <climits>
 #include <chrono>
 #include <ctime>
 #include <exception>
@@ -92,8 +93,14 @@ SymbolView MakeSymbolView(const QrEncoder& encoder, RgbColor darkColour, RgbColo
   SymbolView view;
   view.hasCode = matrix.size > 0;
   if (view.hasCode) {
-    view.width = matrix.size + margins.left + margins.right;
-    view.height = matrix.size + margins.top + margins.bottom;
+    // Margins are not validated: a size beyond the int range is left at 0,
+    // an image with nothing to draw, instead of wrapping around.
+    const long long width = static_cast<long long>(matrix.size) + margins.left + margins.right;
+    const long long height = static_cast<long long>(matrix.size) + margins.top + margins.bottom;
+    if (width >= INT_MIN && width <= INT_MAX && height >= INT_MIN && height <= INT_MAX) {
+      view.width = static_cast<int>(width);
+      view.height = static_cast<int>(height);
+    }
   }
   view.darkColour = darkColour;
   view.lightColour = lightColour;

@@ -76,31 +76,6 @@ bool DecodesToSize(std::span<const std::uint8_t> bytes, SIZE size) {
 
 }  // namespace
 
-std::optional<BmpHeader> ReadBmpHeader(std::span<const std::uint8_t> bytes) {
-  if (bytes.size() < static_cast<std::size_t>(kFileHeaderSize + kInfoHeaderSize)) return std::nullopt;
-  if (bytes[0] != 'B' || bytes[1] != 'M') return std::nullopt;
-  if (ReadInt32(bytes, 14) < kInfoHeaderSize) return std::nullopt;
-  BmpHeader header;
-  const auto offset = static_cast<std::uint32_t>(ReadInt32(bytes, 10));
-  header.width = ReadInt32(bytes, 18);
-  header.height = ReadInt32(bytes, 22);
-  if (offset < static_cast<std::uint32_t>(kFileHeaderSize + kInfoHeaderSize) ||
-      offset > bytes.size()) {
-    return std::nullopt;
-  }
-  if (header.width <= 0 || header.height == 0 || header.height == INT_MIN) return std::nullopt;
-  // Uncompressed rows must all be there.
-  const std::uint32_t compression = static_cast<std::uint32_t>(ReadInt32(bytes, 30));
-  if (compression == BI_RGB || compression == BI_BITFIELDS) {
-    const std::uint64_t bits = static_cast<std::uint16_t>(bytes[28] | bytes[29] << 8);
-    const std::uint64_t stride = (static_cast<std::uint64_t>(header.width) * bits + 31) / 32 * 4;
-    const std::uint64_t rows = static_cast<std::uint64_t>(std::abs(static_cast<long long>(header.height)));
-    if (bits == 0 || offset + stride * rows > bytes.size()) return std::nullopt;
-  }
-  header.pixelOffset = static_cast<int>(offset);
-  return header;
-}
-
 ByteBuffer BitmapToBmpBytes(HBITMAP bitmap) {
   if (!bitmap) return {};
   BITMAP record{};

@@ -4,8 +4,7 @@
 // "BMP bytes" are the files BitmapToBmpBytes writes: a 14-byte file header, an
 // information header whose size field is 44, pixel data from byte 58,
 // bottom-up rows at the bitmap's own bit depth. Every reader here takes the
-// size and the pixel offset through ReadBmpHeader, which checks the length
-// first, so short or malformed bytes are a failure and never read past the end.
+// size and the pixel offset through ReadBmpHeader (bmp_header.h).
 #pragma once
 
 #include <windows.h>
@@ -15,6 +14,7 @@
 #include <span>
 
 #include "qr/encode/qr_encoder.h"
+#include "qr/object/bmp_header.h"
 #include "win/handles.h"
 
 namespace varnelo::qr {
@@ -22,17 +22,6 @@ namespace varnelo::qr {
 // Raster output codes of the QR object's image outputs.
 enum class ImageFormat : int { Bmp = 0, Jpeg = 1, Gif = 2, Tiff = 3, Png = 4 };
 constexpr int kImageFormatCount = 5;
-
-struct BmpHeader {
-  int width = 0;         // int32 at byte 18, 1..
-  int height = 0;        // int32 at byte 22, non-zero (negative: top-down rows)
-  int pixelOffset = 0;   // uint32 at byte 10, within the bytes
-};
-
-// The header of a BMP file: "BM", a 14-byte file header and at least the
-// 40-byte information header, a non-zero width and height and a pixel offset
-// inside the bytes. nullopt for anything else.
-std::optional<BmpHeader> ReadBmpHeader(std::span<const std::uint8_t> bytes);
 
 // The bitmap as BMP bytes at its own bit depth; empty when the bitmap cannot
 // be read (null, deleted, or selected into a DC).

@@ -2,6 +2,7 @@
 // symbols and on an encoded one.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdio>
 #include <regex>
 #include <sstream>
@@ -307,6 +308,39 @@ TEST(MakeSymbolView, FollowsTheEncoder) {
   EXPECT_FALSE(shifted.Dark(2, 3));
   EXPECT_TRUE(shifted.Dark(3, 4));
   EXPECT_TRUE(shifted.Dark(3, 24));
+}
+
+// Margins are not validated: an image size past the int range is no area to
+// draw, never a size that wrapped around.
+TEST(MakeSymbolView, ASizePastTheIntRangeHasNothingToDraw) {
+  QrEncoder encoder;
+  const std::string message = "HELLO";
+  EncodeOptions options;
+  options.data = std::span(reinterpret_cast<const std::uint8_t*>(message.data()), message.size());
+  options.dataLength = static_cast<int>(message.size());
+  options.version = 1;
+  struct Case {
+    int left, top, right, bottom;
+  };
+  const Case cases[] = {
+      {INT_MAX, 0, INT_MAX, 0},  // 21 + 2 * (2^31 - 1) wraps to 19
+      {0, INT_MIN, 0, INT_MIN},  // wraps to 21
+      {INT_MAX, 1, 1, 1},        // just past INT_MAX
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.left);
+    options.marginLeft = c.left;
+    options.marginTop = c.top;
+    options.marginRight = c.right;
+    options.marginBottom = c.bottom;
+    ASSERT_TRUE(encoder.EncodeMatrix(options));
+    const SymbolView view = MakeSymbolView(encoder);
+    EXPECT_TRUE(view.hasCode);
+    EXPECT_FALSE(view.Drawable());
+    EXPECT_TRUE(ToTextArt(view).empty());
+    EXPECT_TRUE(ExportVector(view, 2).empty());
+    EXPECT_EQ(ExportHtml(view, 10, 10).find("position:absolute"), std::string::npos);
+  }
 }
 
 }  // namespace

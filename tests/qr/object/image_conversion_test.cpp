@@ -63,44 +63,6 @@ TEST(BitmapToBmpBytes, GivesNothingForABitmapItCannotRead) {
   EXPECT_TRUE(BitmapToBmpBytes(deleted).empty());
 }
 
-TEST(ReadBmpHeader, AcceptsOnlyCompleteHeaders) {
-  const ByteBuffer good = MakeBmp(3, 2, Checker);
-  const auto header = ReadBmpHeader(good);
-  ASSERT_TRUE(header);
-  EXPECT_EQ(header->width, 3);
-  EXPECT_EQ(header->height, 2);
-  EXPECT_EQ(header->pixelOffset, 54);
-
-  struct Broken {
-    const char* what;
-    std::size_t length;        // bytes kept
-    std::size_t at;            // byte changed (0 = none)
-    std::uint32_t value;       // int32 written there
-  };
-  const Broken cases[] = {
-      {"empty", 0, 0, 0},
-      {"cut before the height", 25, 0, 0},
-      {"cut inside the info header", 53, 0, 0},
-      {"core header", good.size(), 14, 12},
-      {"zero width", good.size(), 18, 0},
-      {"negative width", good.size(), 18, 0xFFFFFFFF},
-      {"zero height", good.size(), 22, 0},
-      {"pixel offset past the end", good.size(), 10, 1000},
-      {"pixel offset inside the header", good.size(), 10, 20},
-  };
-  for (const Broken& c : cases) {
-    SCOPED_TRACE(c.what);
-    ByteBuffer bytes(good.begin(), good.begin() + c.length);
-    if (c.at) {
-      for (int i = 0; i < 4; ++i) bytes[c.at + i] = static_cast<std::uint8_t>(c.value >> (8 * i));
-    }
-    EXPECT_FALSE(ReadBmpHeader(bytes));
-  }
-  ByteBuffer wrongMagic = good;
-  wrongMagic[1] = 'A';
-  EXPECT_FALSE(ReadBmpHeader(wrongMagic));
-}
-
 // Every reader of BMP bytes refuses short or malformed bytes instead of
 // reading past their end.
 TEST(BmpReaders, FailOnShortBytes) {
