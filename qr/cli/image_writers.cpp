@@ -37,9 +37,18 @@ std::optional<ByteBuffer> MakePbm(const ImageRequest& request, std::string&) {
   return out;
 }
 
+// A colour as the module's RgbColor, 0x00BBGGRR.
+RgbColor ToRgb(const Colour& c) {
+  return static_cast<RgbColor>(c.red) | static_cast<RgbColor>(c.green) << 8 | static_cast<RgbColor>(c.blue) << 16;
+}
+
+SymbolView ColouredView(const ImageRequest& request) {
+  return MakeSymbolView(request.encoder, ToRgb(DarkColour(request.options)), ToRgb(LightColour(request.options)));
+}
+
 template <VectorFormat format>
 std::optional<ByteBuffer> MakeVector(const ImageRequest& request, std::string& error) {
-  ByteBuffer bytes = ExportVector(MakeSymbolView(request.encoder), static_cast<std::int16_t>(format),
+  ByteBuffer bytes = ExportVector(ColouredView(request), static_cast<std::int16_t>(format),
                                   request.options.width, request.options.height);
   if (bytes.empty()) {
     error = "the document could not be made";
@@ -51,7 +60,7 @@ std::optional<ByteBuffer> MakeVector(const ImageRequest& request, std::string& e
 // The HTML fragment; without --width/--height it is as large as the raster
 // image would be at --scale.
 std::optional<ByteBuffer> MakeHtml(const ImageRequest& request, std::string&) {
-  const SymbolView symbol = MakeSymbolView(request.encoder);
+  const SymbolView symbol = ColouredView(request);
   // One size given: the other follows the symbol's proportions.
   const Options& options = request.options;
   const double aspect = static_cast<double>(symbol.height) / symbol.width;
@@ -98,25 +107,128 @@ std::optional<ByteBuffer> MakeTextArt(const ImageRequest& request, std::string&)
 #endif
 }
 
+// The symbol for a terminal: two module rows a text line in half blocks,
+// the quiet zone included, rows ended by LF. utf8 draws dark modules with the
+// terminal's text colour (light terminals), utf8i light ones (dark
+// terminals); ansi sets both colours itself.
+enum class Terminal { Utf8, Utf8Inverted, Ansi };
+
+// The SGR parameters of a colour: the basic black and bright white where they
+// are meant, 24-bit colour otherwise.
+std::string AnsiColour(const Colour& c, bool background) {
+  if (c == Colour{0, 0, 0}) return background ? "40" : "30";
+  if (c == Colour{0xFF, 0xFF, 0xFF}) return background ? "107" : "97";
+  return std::string(background ? "48" : "38") + ";2;" + std::to_string(c.red) + ";" + std::to_string(c.green) +
+         ";" + std::to_string(c.blue);
+}
+
+template <Terminal kind>
+std::optional<ByteBuffer> MakeTerminal(const ImageRequest& request, std::string&) {
+  const ModuleMatrix& matrix = request.encoder.Matrix();
+  const int margin = request.options.margin;
+  const int side = matrix.size + 2 * margin;
+  auto dark = [&](int x, int y) {
+    x -= margin;
+    y -= margin;
+    return x >= 0 && y >= 0 && x < matrix.size && y < matrix.size && matrix.At(x, y) != 0;
+  };
+  static constexpr std::string_view kCells[4] = {" ", "\xE2\x96\x80", "\xE2\x96\x84", "\xE2\x96\x88"};
+  std::string out;
+  const std::string darkColour = AnsiColour(DarkColour(request.options), false);
+  const std::string lightColour = AnsiColour(LightColour(request.options), false);
+  const std::string darkBack = AnsiColour(DarkColour(request.options), true);
+  const std::string lightBack = AnsiColour(LightColour(request.options), true);
+  for (int y = 0; y < side; y += 2) {
+    int shown = -1;  // ansi: the colours last set (top + 2 * bottom)
+    for (int x = 0; x < side; ++x) {
+      const bool top = dark(x, y);
+      const bool bottom = y + 1 < side && dark(x, y + 1);  // below the last row: light
+      if constexpr (kind == Terminal::Ansi) {
+        // An upper half block: its colour the top module's, the cell's
+        // background the bottom module's.
+        const int state = (top ? 1 : 0) + (bottom ? 2 : 0);
+        if (state != shown) {
+          out += "\x1B[" + (top ? darkColour : lightColour) + ";" + (bottom ? darkBack : lightBack) + "m";
+          shown = state;
+        }
+        out += kCells[1];
+      } else {
+        const bool invert = kind == Terminal::Utf8Inverted;
+        out += kCells[((top != invert) ? 1 : 0) + ((bottom != invert) ? 2 : 0)];
+      }
+    }
+    if constexpr (kind == Terminal::Ansi) out += "\x1B[0m";
+    out += "\n";
+  }
+  return ByteBuffer(out.begin(), out.end());
+}
+
+// The bytes that are encoded, as they are (a payload's text, for example).
+std::optional<ByteBuffer> MakeText(const ImageRequest& request, std::string&) {
+  return ByteBuffer(request.message.begin(), request.message.end());
+}
+
 constexpr std::array kPortableTypes = {
-    ImageType{"pbm", "binary portable bitmap (P4), --scale pixels a module", MakePbm},
-    ImageType{"svg", "SVG drawing (--width/--height size it)", MakeVector<VectorFormat::Svg>, kTakesSize},
-    ImageType{"eps", "Encapsulated PostScript", MakeVector<VectorFormat::Eps>},
-    ImageType{"ps", "PostScript", MakeVector<VectorFormat::PostScript>},
-    ImageType{"html", "HTML fragment (--width/--height in pixels)", MakeHtml, kTakesSize},
-    ImageType{"txt", "character art, one character a module (--circles)", MakeTextArt, kTakesCircles},
+    ImageType{"pbm", "binary portable bitmap (P4), -s pixels a module", MakePbm, 0, "pbm"},
+    ImageType{"svg", "SVG drawing (--width/--height size it)", MakeVector<VectorFormat::Svg>,
+              kTakesSize | kTakesColour, "svg"},
+    ImageType{"eps", "Encapsulated PostScript", MakeVector<VectorFormat::Eps>, kTakesColour, "eps"},
+    ImageType{"ps", "PostScript", MakeVector<VectorFormat::PostScript>, kTakesColour, "ps"},
+    ImageType{"html", "HTML fragment (--width/--height in pixels)", MakeHtml, kTakesSize | kTakesColour,
+              "html htm"},
+    ImageType{"txt", "character art, one character a module (--circles)", MakeTextArt, kTakesCircles, "txt"},
+    ImageType{"utf8", "terminal: half blocks, two module rows a line (light terminals)",
+              MakeTerminal<Terminal::Utf8>, 0, ""},
+    ImageType{"utf8i", "terminal: utf8 inverted, for dark terminals", MakeTerminal<Terminal::Utf8Inverted>, 0,
+              ""},
+    ImageType{"ansi", "terminal: half blocks in the code's own colours", MakeTerminal<Terminal::Ansi>,
+              kTakesColour, ""},
+    ImageType{"text", "the text that is encoded (a payload's, for example)", MakeText, 0, ""},
 };
+
+bool SameText(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    if (lower(a[i]) != lower(b[i])) return false;
+  }
+  return true;
+}
+
+template <typename Match>
+const ImageType* FindType(Match&& match) {
+  for (const ImageType& type : kPortableTypes) {
+    if (match(type)) return &type;
+  }
+  for (const ImageType& type : PlatformImageTypes()) {
+    if (match(type)) return &type;
+  }
+  return nullptr;
+}
 
 }  // namespace
 
+Colour DarkColour(const Options& options) { return options.foreground.value_or(Colour{0, 0, 0}); }
+Colour LightColour(const Options& options) { return options.background.value_or(Colour{0xFF, 0xFF, 0xFF}); }
+
 const ImageType* FindImageType(std::string_view name) {
-  for (const ImageType& type : kPortableTypes) {
-    if (type.name == name) return &type;
-  }
-  for (const ImageType& type : PlatformImageTypes()) {
-    if (type.name == name) return &type;
-  }
-  return nullptr;
+  return FindType([&](const ImageType& type) { return SameText(type.name, name); });
+}
+
+const ImageType* FindImageTypeByExtension(std::string_view extension) {
+  return FindType([&](const ImageType& type) {
+    std::string_view list = type.extensions;
+    while (!list.empty()) {
+      const std::size_t space = list.find(' ');
+      if (SameText(list.substr(0, space), extension)) return true;
+      list = space == std::string_view::npos ? std::string_view() : list.substr(space + 1);
+    }
+    return false;
+  });
+}
+
+bool AnyTypeTakes(ImageOption option) {
+  return FindType([&](const ImageType& type) { return (type.takes & option) != 0; }) != nullptr;
 }
 
 std::string ImageTypeList() {
@@ -125,7 +237,7 @@ std::string ImageTypeList() {
     for (const ImageType& type : types) {
       std::string name(type.name);
       name.resize(8, ' ');
-      out += "    " + name + std::string(type.description) + "\n";
+      out += "                         " + name + std::string(type.description) + "\n";
     }
   };
   list(kPortableTypes);

@@ -16,6 +16,10 @@ namespace {
 
 constexpr int kBmpEncoder = 1;  // ConvertImageBytes type of the platform BMP encoder
 
+RgbColor ToRgb(const Colour& c) {
+  return static_cast<RgbColor>(c.red) | static_cast<RgbColor>(c.green) << 8 | static_cast<RgbColor>(c.blue) << 16;
+}
+
 template <int format>
 std::optional<ByteBuffer> MakeRaster(const ImageRequest& request, std::string& error) {
   const Options& options = request.options;
@@ -27,7 +31,11 @@ std::optional<ByteBuffer> MakeRaster(const ImageRequest& request, std::string& e
       .inputFlags = 1,  // the message bytes exactly as given
       .version = options.version,
       .level = options.level,
-      .mask = options.mask.value_or(-1),
+      // The pattern of the encoder's symbol: the QR object makes the same
+      // symbol, so an automatic choice carries over.
+      .mask = request.encoder.MaskPattern(),
+      .darkColour = ToRgb(DarkColour(options)),
+      .lightColour = ToRgb(LightColour(options)),
       .marginLeft = options.margin,
       .marginBottom = options.margin,
       .marginTop = options.margin,
@@ -66,14 +74,15 @@ std::optional<ByteBuffer> MakeMetafile(const ImageRequest& request, std::string&
   return bytes;
 }
 
+constexpr unsigned kRaster = kTakesLogo | kTakesColour | kReencodes;
 constexpr std::array kWindowsTypes = {
-    ImageType{"bmp", "BMP image, --scale pixels a module (--logo)", MakeRaster<0>, kTakesLogo},
-    ImageType{"png", "PNG image (--logo)", MakeRaster<4>, kTakesLogo},
-    ImageType{"jpeg", "JPEG image (--logo)", MakeRaster<1>, kTakesLogo},
-    ImageType{"gif", "GIF image (--logo)", MakeRaster<2>, kTakesLogo},
-    ImageType{"tiff", "TIFF image (--logo)", MakeRaster<3>, kTakesLogo},
-    ImageType{"wmf", "Windows metafile, one unit a module", MakeMetafile<VectorFormat::Wmf>},
-    ImageType{"emf", "enhanced metafile, one unit a module", MakeMetafile<VectorFormat::Emf>},
+    ImageType{"bmp", "BMP image, -s pixels a module (--logo)", MakeRaster<0>, kRaster, "bmp"},
+    ImageType{"png", "PNG image (--logo)", MakeRaster<4>, kRaster, "png"},
+    ImageType{"jpeg", "JPEG image (--logo)", MakeRaster<1>, kRaster, "jpg jpeg"},
+    ImageType{"gif", "GIF image (--logo)", MakeRaster<2>, kRaster, "gif"},
+    ImageType{"tiff", "TIFF image (--logo)", MakeRaster<3>, kRaster, "tif tiff"},
+    ImageType{"wmf", "Windows metafile, one unit a module", MakeMetafile<VectorFormat::Wmf>, 0, "wmf"},
+    ImageType{"emf", "enhanced metafile, one unit a module", MakeMetafile<VectorFormat::Emf>, 0, "emf"},
 };
 
 }  // namespace
