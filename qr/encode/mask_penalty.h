@@ -8,8 +8,10 @@
 #include <span>
 #include <vector>
 
+#include "qr/api.h"
 #include "qr/encode/placement.h"
 
+VARNELO_QR_API_BEGIN
 namespace varnelo::qr {
 
 // The four rules, each already weighted; a lower total is a better symbol.
@@ -67,3 +69,4 @@ class MaskChooser {
 };
 
 }  // namespace varnelo::qr
+VARNELO_QR_API_END

@@ -5,6 +5,7 @@
 #   check_packages.sh SOURCE_DIR WORK_DIR --zip FILE
 #
 # The version they must carry is the one in the project's CMakeLists.txt.
+# Both: qrgen -V names that version.
 # Debian package: its name and version; a dependency on the package of every
 # shared library the program needs; the MIT licence in the copyright file;
 # lintian without errors; unpacked with dpkg -x, qrgen makes a code that
@@ -67,6 +68,7 @@ if [[ $kind == --deb ]]; then
     { cat lintian.txt >&2; fail "lintian reports errors"; }
   sed 's/^/lintian: /' lintian.txt | grep -v 'running with root privileges' || true
 
+  [[ $("$qrgen" -V) == "qrgen $version" ]] || fail "qrgen -V does not say $version"
   "$qrgen" -t pbm -o code.pbm "$text" || fail "qrgen failed"
   decodes code.pbm "$text"
   bash "$src/tests/install/install_test.sh" native "$src" "$work/install" "$version" \
@@ -86,6 +88,8 @@ elif [[ $kind == --zip ]]; then
   grep -q '^MIT License' "$name/LICENSE.txt" || fail "LICENSE.txt is not the MIT licence"
 
   wine_exec=$src/tools/wine-exec
+  shown=$("$wine_exec" "$name/qrgen.exe" -V 2>/dev/null) || fail "qrgen.exe -V failed"
+  [[ ${shown%$'\r'} == "qrgen $version" ]] || fail "qrgen.exe -V says '$shown', not $version"
   "$wine_exec" "$name/qrgen.exe" -t png -s 6 -o code.png "$text" >/dev/null 2>qrgen.txt ||
     { cat qrgen.txt >&2; fail "qrgen.exe failed"; }
   decodes code.png "$text"
