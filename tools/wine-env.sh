@@ -37,6 +37,10 @@ wine_prepare() {
   # The settings must be there: a prefix without them tests something else.
   wine_run reg query 'HKCU\Software\Wine\Fonts\Replacements' /v SimSun 2>/dev/null |
     grep -q 'WenQuanYi' || { echo "wine: the font replacements are missing" >&2; return 1; }
+  # The query started a wineserver whose desktop may have no display (a
+  # fresh CI machine has none until display_ensure); let it end, or the test
+  # session would join it and every window would fail to open.
+  wineserver -w
   touch "$stamp"
 }
 
