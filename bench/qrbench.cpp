@@ -3,13 +3,16 @@
 // <case>/<implementation>; after the run a table gives, per case, the time of
 // each peer divided by ours and our time per module.
 //
-// The work compared: qrcodegen encodes with its mask fixed to 0, like ours;
-// libqrencode has no way to fix the mask and always scores all eight.
+// Every case runs twice: with the mask fixed to pattern 0 (qrcodegen fixed to
+// 0 as well) and with the automatic mask ("_auto": ours and qrcodegen score
+// all eight patterns). libqrencode has no way to fix the mask and always
+// scores all eight.
 #include <benchmark/benchmark.h>
 #include <qrcodegen.hpp>
 #include <qrencode.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <map>
@@ -28,6 +31,7 @@ struct Case {
   std::string text;
   int version;  // 0: the smallest that fits
   int level;    // 1..4 (L, M, Q, H)
+  bool automaticMask = false;
 };
 
 // Readable text of exactly `length` bytes, lower case so that all three
@@ -49,13 +53,22 @@ std::string CampaignAddress() {
 }
 
 const std::vector<Case>& Cases() {
-  static const std::vector<Case> cases = {
-      {"campaign64_v8L", CampaignAddress(), 8, 1},
-      {"text2900_v40L", Prose(2900), 40, 1},
-      {"auto10_M", Prose(10), 0, 2},
-      {"auto100_M", Prose(100), 0, 2},
-      {"auto1000_M", Prose(1000), 0, 2},
-  };
+  static const std::vector<Case> cases = [] {
+    std::vector<Case> fixed = {
+        {"campaign64_v8L", CampaignAddress(), 8, 1},
+        {"text2900_v40L", Prose(2900), 40, 1},
+        {"auto10_M", Prose(10), 0, 2},
+        {"auto100_M", Prose(100), 0, 2},
+        {"auto1000_M", Prose(1000), 0, 2},
+    };
+    std::vector<Case> all = fixed;
+    for (Case c : fixed) {
+      c.name += "_auto";
+      c.automaticMask = true;
+      all.push_back(c);
+    }
+    return all;
+  }();
   return cases;
 }
 
@@ -70,7 +83,7 @@ QRecLevel LibqrencodeLevel(int level) {
   return levels[level - 1];
 }
 
-// Our encoder, mask pattern 0 (its only pattern unless one is asked for).
+// Our encoder: mask pattern 0 (its default), or the automatic mask.
 void Varnelo(benchmark::State& state, const Case& c) {
   QrEncoder encoder;
   const std::vector<std::uint8_t> data(c.text.begin(), c.text.end());
@@ -80,6 +93,7 @@ void Varnelo(benchmark::State& state, const Case& c) {
   options.version = c.version;
   options.level = c.level;
   options.mask = 0;
+  options.automaticMask = c.automaticMask;
   options.allowKanji = false;
   for (auto _ : state) {
     if (!encoder.EncodeMatrix(options)) {
@@ -91,14 +105,15 @@ void Varnelo(benchmark::State& state, const Case& c) {
   state.counters["modules"] = encoder.Matrix().size * encoder.Matrix().size;
 }
 
-// qrcodegen with its mask fixed to 0, so that it scores no masks either.
+// qrcodegen with its mask fixed to 0 like ours, or choosing it (-1).
 void Qrcodegen(benchmark::State& state, const Case& c) {
   const int minVersion = c.version ? c.version : 1;
   const int maxVersion = c.version ? c.version : 40;
   for (auto _ : state) {
     const auto segments = qrcodegen::QrSegment::makeSegments(c.text.c_str());
     const qrcodegen::QrCode code =
-        qrcodegen::QrCode::encodeSegments(segments, PeerLevel(c.level), minVersion, maxVersion, 0, false);
+        qrcodegen::QrCode::encodeSegments(segments, PeerLevel(c.level), minVersion, maxVersion,
+                                          c.automaticMask ? -1 : 0, false);
     benchmark::DoNotOptimize(code.getSize());
   }
 }
@@ -140,8 +155,9 @@ class RatioReporter : public benchmark::ConsoleReporter {
   }
 
   void PrintRatios() const {
-    std::printf("\n%-16s %12s %12s %12s %10s %10s %12s\n", "case", "varnelo", "libqrencode", "qrcodegen",
-                "lib/ours", "gen/ours", "ours/module");
+    std::printf("\n%-20s %12s %12s %12s %10s %10s %10s %12s\n", "case", "varnelo", "libqrencode", "qrcodegen",
+                "lib/ours", "gen/ours", "best/ours", "ours/module");
+    std::map<std::string, double> perModule;
     for (const Case& c : Cases()) {
       const auto it = times_.find(c.name);
       if (it == times_.end()) continue;
@@ -151,13 +167,27 @@ class RatioReporter : public benchmark::ConsoleReporter {
         return found == t.end() ? 0.0 : found->second.time;
       };
       const double ours = time("varnelo");
+      const double lib = time("libqrencode");
+      const double gen = time("qrcodegen");
+      // The faster of the peers that ran.
+      const double best = lib > 0 && gen > 0 ? std::min(lib, gen) : std::max(lib, gen);
       const double modules = modules_.count(c.name) ? modules_.at(c.name) : 0.0;
-      std::printf("%-16s %12.0f %12.0f %12.0f %9.1fx %9.1fx %12.2f\n", c.name.c_str(), ours, time("libqrencode"),
-                  time("qrcodegen"), ours > 0 ? time("libqrencode") / ours : 0.0,
-                  ours > 0 ? time("qrcodegen") / ours : 0.0, modules > 0 ? ours / modules : 0.0);
+      if (modules > 0) perModule[c.name] = ours / modules;
+      auto ratio = [&](double peer) { return ours > 0 ? peer / ours : 0.0; };
+      std::printf("%-20s %12.0f %12.0f %12.0f %9.1fx %9.1fx %9.1fx %12.2f\n", c.name.c_str(), ours, lib, gen,
+                  ratio(lib), ratio(gen), ratio(best), modules > 0 ? ours / modules : 0.0);
     }
     std::printf("(CPU time per encode in the unit of the table above; ratio = peer / ours, above 1 means ours\n"
-                " is faster; ours/module = our time divided by the modules of the symbol)\n");
+                " is faster; best = the faster peer; ours/module = our time divided by the modules of the symbol)\n");
+    // How our cost per module grows from version 8 to version 40.
+    for (const char* suffix : {"", "_auto"}) {
+      const std::string v8 = std::string("campaign64_v8L") + suffix;
+      const std::string v40 = std::string("text2900_v40L") + suffix;
+      if (perModule.count(v8) && perModule.count(v40) && perModule[v8] > 0) {
+        std::printf("ours/module, version 40 over version 8%s: %.2fx\n", *suffix ? " (automatic mask)" : "",
+                    perModule[v40] / perModule[v8]);
+      }
+    }
   }
 
  private:

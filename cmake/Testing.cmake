@@ -1,10 +1,17 @@
 # GoogleTest in both trees: the native tree uses the installed package, the
-# Windows tree compiles it from the Debian sources with the cross compiler.
+# Windows tree compiles it from the Debian sources with the cross compiler
+# (on Windows: from a GoogleTest checkout named by VARNELO_GTEST_SOURCE).
 if(WIN32)
+  set(VARNELO_GTEST_SOURCE /usr/src/googletest CACHE PATH
+      "GoogleTest sources the Windows build compiles (the folder holding googletest/)")
+  if(NOT EXISTS ${VARNELO_GTEST_SOURCE}/googletest/CMakeLists.txt)
+    message(FATAL_ERROR "No GoogleTest sources in VARNELO_GTEST_SOURCE=${VARNELO_GTEST_SOURCE}; "
+                        "set it to a GoogleTest checkout (see the README, Building on Windows).")
+  endif()
   set(gtest_disable_pthreads ON CACHE BOOL "" FORCE)
   set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
   set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
-  add_subdirectory(/usr/src/googletest/googletest ${CMAKE_BINARY_DIR}/_gtest EXCLUDE_FROM_ALL SYSTEM)
+  add_subdirectory(${VARNELO_GTEST_SOURCE}/googletest ${CMAKE_BINARY_DIR}/_gtest EXCLUDE_FROM_ALL SYSTEM)
 else()
   find_package(GTest REQUIRED)
 endif()

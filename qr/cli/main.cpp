@@ -1,15 +1,19 @@
 // qrgen: encodes bytes from the command line or standard input as a QR Code
 // symbol and writes it as an image.
-#include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
 
+#include "qr/cli/batch.h"
 #include "qr/cli/file_io.h"
 #include "qr/cli/image_writers.h"
+#include "qr/cli/make_code.h"
 #include "qr/cli/options.h"
+#include "qr/cli/payload_fields.h"
 #include "qr/encode/qr_encoder.h"
 
 namespace varnelo::qr::cli {
@@ -23,84 +27,59 @@ constexpr int kExitInputOutput = 3;
 // No symbol holds more than 7089 characters (numeric, version 40-L); input
 // beyond this is counted, not kept.
 constexpr std::size_t kMaxKeptInput = std::size_t{1} << 20;
-constexpr int kMostCharactersInAnySymbol = 7089;
-
-constexpr char kLevelLetters[] = "?LMQH";
 
 constexpr std::size_t kMaxLogoBytes = std::size_t{64} << 20;
 
-// The longest prefix of `data` whose bit stream fits `version` at `level`:
-// k such that the first k bytes fit and the first k + 1 do not.
-int FittingPrefix(const QrEncoder& encoder, std::span<const std::uint8_t> data, int version, int level,
-                  bool allowKanji) {
-  const int capacityBits = 8 * encoder.DataCodewordCount(version, level);
-  auto fits = [&](int length) {
-    const int bits = encoder.EncodeData({}, data, length, version, true, allowKanji);
-    return length == 0 || (bits >= 0 && bits - 4 <= capacityBits);
-  };
-  int low = 0;  // fits
-  int high = static_cast<int>(std::min<std::size_t>(data.size(), kMostCharactersInAnySymbol + 1));
-  if (fits(high)) return high;
-  while (high - low > 1) {
-    const int middle = low + (high - low) / 2;
-    (fits(middle) ? low : high) = middle;
+#ifndef VARNELO_VERSION
+#define VARNELO_VERSION "unknown"
+#endif
+
+// One line naming the problem and where the usage is; not the whole usage.
+int UsageError(const std::string& message) {
+  std::fprintf(stderr, "qrgen: %s; try 'qrgen --help'\n", message.c_str());
+  return kExitUsage;
+}
+
+std::FILE* OpenForReading(const std::string& path) {
+#ifdef _WIN32
+  // Paths are UTF-8 (the wide command line): open them as Unicode.
+  return _wfopen(std::filesystem::path(std::u8string(path.begin(), path.end())).c_str(), L"rb");
+#else
+  return std::fopen(path.c_str(), "rb");
+#endif
+}
+
+// Standard input, or the file of -r.
+std::optional<InputBytes> ReadInput(const Options& options) {
+  if (options.inputFile && *options.inputFile != "-") {
+    std::FILE* file = OpenForReading(*options.inputFile);
+    if (!file) return std::nullopt;
+    InputBytes input = ReadAll(file, kMaxKeptInput);
+    std::fclose(file);
+    if (!input.ok) return std::nullopt;
+    return input;
   }
-  return low;
+  SetBinaryMode(stdin);
+  InputBytes input = ReadAll(stdin, kMaxKeptInput);
+  if (!input.ok) return std::nullopt;
+  return input;
 }
 
 int Run(const std::vector<std::string>& arguments) {
   const ParseResult parsed = ParseArguments(arguments);
-  if (!parsed.options) {
-    std::fprintf(stderr, "qrgen: %s\n\n%s", parsed.error.c_str(), UsageText().c_str());
-    return kExitUsage;
-  }
+  if (!parsed.options) return UsageError(parsed.error);
   const Options& options = *parsed.options;
   if (options.help) {
     std::fputs(UsageText().c_str(), stdout);
     return kExitOk;
   }
-
-  InputBytes input;
-  if (options.text && *options.text != "-") {
-    input.bytes.assign(options.text->begin(), options.text->end());
-    input.total = input.bytes.size();
-  } else {
-    SetBinaryMode(stdin);
-    input = ReadAll(stdin, kMaxKeptInput);
-    if (!input.ok) {
-      std::fputs("qrgen: cannot read standard input\n", stderr);
-      return kExitInputOutput;
-    }
+  if (options.showVersion) {
+    std::printf("qrgen %s\n", VARNELO_VERSION);
+    return kExitOk;
   }
-
-  QrEncoder encoder;
-  EncodeOptions encode;
-  encode.data = input.bytes;
-  encode.dataLength = static_cast<int>(input.bytes.size());
-  encode.version = options.version;
-  encode.level = options.level;
-  encode.mask = options.mask;
-  encode.allowKanji = options.allowKanji;
-  // The light border travels with the symbol, so every type draws it.
-  encode.marginLeft = encode.marginTop = encode.marginRight = encode.marginBottom = options.margin;
-  const bool complete = input.total == input.bytes.size();
-  if (!complete || !encoder.EncodeMatrix(encode)) {
-    const int version = options.version == 0 ? 40 : options.version;
-    const int prefix = FittingPrefix(encoder, input.bytes, version, options.level, options.allowKanji);
-    const auto total = static_cast<unsigned long long>(input.total);
-    const char level = kLevelLetters[options.level];
-    if (options.version == 0) {
-      std::fprintf(stderr,
-                   "qrgen: %llu bytes of data do not fit any version at level %c; "
-                   "the largest, version 40-%c, holds the first %d of them\n",
-                   total, level, level, prefix);
-    } else {
-      std::fprintf(stderr,
-                   "qrgen: %llu bytes of data do not fit version %d at level %c; "
-                   "version %d-%c holds the first %d of them\n",
-                   total, version, level, version, level, prefix);
-    }
-    return kExitDoesNotFit;
+  if (options.payload && *options.payload == "help") {
+    std::fputs(PayloadHelp().c_str(), stdout);
+    return kExitOk;
   }
 
   std::vector<std::uint8_t> logo;
@@ -112,18 +91,40 @@ int Run(const std::vector<std::string>& arguments) {
     }
     logo = std::move(*bytes);
   }
+  if (options.batch) return RunBatch(options, logo);
 
-  const ImageType* type = FindImageType(options.type);
-  std::string error;
-  const std::optional<ByteBuffer> image =
-      type->make(ImageRequest{encoder, input.bytes, options, logo}, error);
-  if (!image) {
-    std::fprintf(stderr, "qrgen: %s\n", error.c_str());
-    return kExitInputOutput;
+  InputBytes input;
+  if (options.payload) {
+    const PayloadResult payload = BuildPayload(*options.payload, options.fields);
+    if (!payload.text) return UsageError(payload.error);
+    input.bytes.assign(payload.text->begin(), payload.text->end());
+    input.total = input.bytes.size();
+  } else if (options.text && *options.text != "-") {
+    input.bytes.assign(options.text->begin(), options.text->end());
+    input.total = input.bytes.size();
+  } else {
+    std::optional<InputBytes> read = ReadInput(options);
+    if (!read) {
+      std::fprintf(stderr, "qrgen: cannot read %s\n",
+                   options.inputFile && *options.inputFile != "-" ? ("'" + *options.inputFile + "'").c_str()
+                                                                  : "standard input");
+      return kExitInputOutput;
+    }
+    input = std::move(*read);
   }
-  auto write = [&](std::FILE* out) { return std::fwrite(image->data(), 1, image->size(), out) == image->size(); };
-  if (options.output) {
-    if (!WriteFileAtomically(*options.output, write, error)) {
+
+  QrEncoder encoder;
+  const ImageType* type = FindImageType(EffectiveType(options));
+  const CodeResult code = MakeCode(encoder, options, *type, input.bytes, input.total, logo);
+  if (code.status != CodeStatus::Ok) {
+    std::fprintf(stderr, "qrgen: %s\n", code.error.c_str());
+    return code.status == CodeStatus::DoesNotFit ? kExitDoesNotFit : kExitInputOutput;
+  }
+  const ByteBuffer& image = code.image;
+  auto write = [&](std::FILE* out) { return std::fwrite(image.data(), 1, image.size(), out) == image.size(); };
+  if (options.output && *options.output != "-") {
+    std::string error;
+    if (!WriteFileAtomically(*options.output, image, error)) {
       std::fprintf(stderr, "qrgen: %s\n", error.c_str());
       return kExitInputOutput;
     }

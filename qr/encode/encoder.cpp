@@ -48,13 +48,14 @@ bool QrEncoder::Fits(int streamBits, int version, int level) const {
 }
 
 QrEncoder::Choice QrEncoder::ChooseVersion(std::span<const std::uint8_t> data, int level,
-                                           bool allowKanji) {
+                                           bool allowKanji, bool byteModeOnly) {
   const auto n = static_cast<std::uint64_t>(data.size());
   for (const VersionGroup group : kVersionGroups) {
     // No mode spends fewer than 10 bits on 3 bytes: skip a group that cannot
     // hold the data without running the segmentation for it.
     if (10 * n > 24 * static_cast<std::uint64_t>(tables::DataCodewordCount(group.last, level))) continue;
-    const int bits = EncodeData(bitStream_, data, static_cast<int>(data.size()), group.first, false, allowKanji);
+    const int bits =
+        EncodeData(bitStream_, data, static_cast<int>(data.size()), group.first, false, allowKanji, byteModeOnly);
     if (bits < 0) continue;
     for (int v = group.first; v <= group.last; ++v) {
       if (Fits(bits, v, level)) return {v, bits};
@@ -81,10 +82,11 @@ bool QrEncoder::EncodeMatrix(const EncodeOptions& options) {
   int streamBits = 0;
   if (tables::IsQrVersion(requestedVersion)) {
     version = requestedVersion;
-    streamBits = EncodeData(bitStream_, data, static_cast<int>(length), version, false, options.allowKanji);
+    streamBits = EncodeData(bitStream_, data, static_cast<int>(length), version, false, options.allowKanji,
+                            options.byteModeOnly);
     if (streamBits < 0 || !Fits(streamBits, version, level)) return false;
   } else {
-    const Choice choice = ChooseVersion(data, level, options.allowKanji);
+    const Choice choice = ChooseVersion(data, level, options.allowKanji, options.byteModeOnly);
     if (choice.version == 0) return false;
     version = choice.version;
     streamBits = choice.bits;
@@ -105,7 +107,8 @@ bool QrEncoder::EncodeMatrix(const EncodeOptions& options) {
   const std::size_t cells = static_cast<std::size_t>(stride) * static_cast<std::size_t>(stride);
   dataMatrix_.resize(cells);
   ScatterCodewords(codewords_, layout_.walk, dataMatrix_.data());
-  const int pattern = MaskPatternOf(requestedMask);
+  const int pattern = options.automaticMask ? maskChooser_.Choose(layout_, dataMatrix_, level)
+                                           : MaskPatternOf(requestedMask);
   XorMaskPattern(dataMatrix_.data(), size, stride, pattern);
 
   // Merge: function modules from the layout, the masked data at free modules
@@ -128,6 +131,7 @@ bool QrEncoder::EncodeMatrix(const EncodeOptions& options) {
   }
   WriteFormatInformation(matrix_.cells, stride, size, FormatWord(level, pattern));
   margins_ = margins;
+  maskPattern_ = pattern;
   return true;
 }
 

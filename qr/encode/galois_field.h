@@ -8,6 +8,9 @@
 #include <span>
 #include <vector>
 
+#include "qr/api.h"
+
+VARNELO_QR_API_BEGIN
 namespace varnelo::qr {
 
 class GaloisField {
@@ -68,3 +71,4 @@ class GaloisField {
 };
 
 }  // namespace varnelo::qr
+VARNELO_QR_API_END

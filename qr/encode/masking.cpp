@@ -99,16 +99,12 @@ int VersionWord(int version) {
 
 void WriteFormatInformation(std::span<std::uint8_t> matrix, int stride, int size, int formatWord) {
   if (!Holds(matrix, stride, size)) return;
-  const auto bit = [formatWord](int k) { return (formatWord >> k) & 1; };
-  // First copy, around the top-left finder.
-  for (int k = 14; k >= 9; --k) Put(matrix, stride, 14 - k, 8, bit(k));
-  Put(matrix, stride, 7, 8, bit(8));
-  Put(matrix, stride, 8, 8, bit(7));
-  Put(matrix, stride, 8, 7, bit(6));
-  for (int k = 5; k >= 0; --k) Put(matrix, stride, 8, k, bit(k));
-  // Second copy, split between the bottom-left and top-right finders.
-  for (int k = 14; k >= 8; --k) Put(matrix, stride, 8, size - 15 + k, bit(k));
-  for (int k = 7; k >= 0; --k) Put(matrix, stride, size - 1 - k, 8, bit(k));
+  for (int bit = 0; bit < 15; ++bit) {
+    for (int copy = 0; copy < 2; ++copy) {
+      const ModulePosition at = FormatBitPosition(bit, copy, size);
+      Put(matrix, stride, at.x, at.y, (formatWord >> bit) & 1);
+    }
+  }
 }
 
 void WriteVersionInformation(std::span<std::uint8_t> matrix, int stride, int size, int version) {

@@ -36,6 +36,25 @@ int FormatWord(int level, int pattern);
 // 18-bit version word of a version 7..40: the version and 12 BCH check bits.
 int VersionWord(int version);
 
+// Where bit 0..14 of the format word lies: copy 0 around the top-left
+// finder, copy 1 split between the bottom-left and top-right finders, in a
+// symbol of the given size (21..177).
+struct ModulePosition {
+  int x = 0;
+  int y = 0;
+};
+constexpr ModulePosition FormatBitPosition(int bit, int copy, int size) {
+  if (copy == 0) {
+    if (bit >= 9) return {14 - bit, 8};
+    if (bit == 8) return {7, 8};
+    if (bit == 7) return {8, 8};
+    if (bit == 6) return {8, 7};
+    return {8, bit};
+  }
+  if (bit >= 8) return {8, size - 15 + bit};
+  return {size - 1 - bit, 8};
+}
+
 // Both copies of a format word into a symbol of the given size, stored with
 // the given stride (x, y < size; the grid holds stride * stride bytes).
 void WriteFormatInformation(std::span<std::uint8_t> matrix, int stride, int size, int formatWord);

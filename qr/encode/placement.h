@@ -5,6 +5,9 @@
 #include <span>
 #include <vector>
 
+#include "qr/api.h"
+
+VARNELO_QR_API_BEGIN
 namespace varnelo::qr {
 
 // Function-matrix marks while a symbol is built.
@@ -73,3 +76,4 @@ struct SymbolLayout {
 void BuildSymbolLayout(int version, SymbolLayout& layout);
 
 }  // namespace varnelo::qr
+VARNELO_QR_API_END

@@ -23,6 +23,8 @@ void QrEncoder::Release() {
   coder_.Release();
   matrix_ = ModuleMatrix{};
   margins_ = Margins{};
+  maskPattern_ = 0;
+  maskChooser_ = MaskChooser{};
   bitStream_ = {};
   dataCodewords_ = {};
   codewords_ = {};

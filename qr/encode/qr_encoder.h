@@ -9,10 +9,13 @@
 #include <span>
 #include <vector>
 
+#include "qr/api.h"
 #include "qr/encode/galois_field.h"
+#include "qr/encode/mask_penalty.h"
 #include "qr/encode/placement.h"
 #include "qr/encode/reed_solomon.h"
 
+VARNELO_QR_API_BEGIN
 namespace varnelo::qr {
 
 using ByteBuffer = std::vector<std::uint8_t>;
@@ -46,6 +49,13 @@ struct EncodeOptions {
   // Kanji segment back into Shift JIS characters. Callers with text in any
   // other encoding turn it off.
   bool allowKanji = true;
+  // true: the pattern whose symbol has the lowest penalty under the four
+  // rules of ISO/IEC 18004 (ties: the lower pattern), and mask is not read.
+  // Off by default: unless asked, the encoder never scores masks.
+  bool automaticMask = false;
+  // true: every byte in byte mode (no numeric, alphanumeric or Kanji
+  // segments); allowKanji is then not read.
+  bool byteModeOnly = false;
 };
 
 // The finished symbol: stride x stride bytes (stride = size + 3, a multiple
@@ -98,8 +108,10 @@ class QrEncoder {
   // return value is the stream length plus 4 and nothing is written (an empty
   // input still writes its 4 terminator bits). Returns -1, writing nothing,
   // when the stream would not fit in bits.
+  // byteModeOnly: one byte segment (no numeric, alphanumeric or Kanji).
   int EncodeData(std::span<std::uint8_t> bits, std::span<const std::uint8_t> data, int length,
-                 int version, bool measureOnly = false, bool allowKanji = true) const;
+                 int version, bool measureOnly = false, bool allowKanji = true,
+                 bool byteModeOnly = false) const;
   static int CharacterClass(std::uint8_t byte);
   static bool IsKanjiPair(std::uint8_t first, std::uint8_t second);
   static int AlphanumericValue(std::uint8_t byte);
@@ -121,6 +133,8 @@ class QrEncoder {
   std::uint8_t ModuleAt(int row, int column, bool raw = false) const;
 
   const ModuleMatrix& Matrix() const { return matrix_; }
+  // The mask pattern 0..7 of the stored symbol (0 before the first encode).
+  int MaskPattern() const { return maskPattern_; }
   const Margins& StoredMargins() const { return margins_; }
   const GaloisField& Field() const { return field_; }
 
@@ -131,13 +145,14 @@ class QrEncoder {
     int version = 0;
     int bits = 0;
   };
-  Choice ChooseVersion(std::span<const std::uint8_t> data, int level, bool allowKanji);
+  Choice ChooseVersion(std::span<const std::uint8_t> data, int level, bool allowKanji, bool byteModeOnly);
   bool Fits(int streamBits, int version, int level) const;
 
   GaloisField field_;
   ReedSolomonEncoder coder_;
   ModuleMatrix matrix_;
   Margins margins_;
+  int maskPattern_ = 0;
 
   // Working buffers of EncodeMatrix, kept between calls so that an encode
   // allocates nothing once they have grown; their contents carry no meaning
@@ -148,6 +163,7 @@ class QrEncoder {
   std::vector<std::uint8_t> dataMatrix_;
   // Function patterns and placement walk of the last version encoded.
   SymbolLayout layout_;
+  MaskChooser maskChooser_;
 
  public:
   // One cell per stream bit; no version holds more than 23,648 data bits.
@@ -155,3 +171,4 @@ class QrEncoder {
 };
 
 }  // namespace varnelo::qr
+VARNELO_QR_API_END

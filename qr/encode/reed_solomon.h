@@ -6,8 +6,10 @@
 #include <span>
 #include <vector>
 
+#include "qr/api.h"
 #include "qr/encode/galois_field.h"
 
+VARNELO_QR_API_BEGIN
 namespace varnelo::qr {
 
 class ReedSolomonEncoder {
@@ -71,3 +73,4 @@ class ReedSolomonEncoder {
 };
 
 }  // namespace varnelo::qr
+VARNELO_QR_API_END

@@ -108,7 +108,8 @@ struct Column {
 // stream are never read.
 class Segmenter {
  public:
-  Segmenter(int widthClass, bool allowKanji) : allowKanji_(allowKanji) {
+  Segmenter(int widthClass, bool allowKanji, bool byteModeOnly)
+      : allowKanji_(allowKanji && !byteModeOnly), byteModeOnly_(byteModeOnly) {
     for (int m = 0; m < kModeCount; ++m) {
       const int width = kCountWidth[widthClass][m];
       header_[m] = 4 + width;
@@ -126,7 +127,8 @@ class Segmenter {
     Column* older = &columns[0];
     Column* previous = &columns[1];
     Column* current = &columns[2];
-    const int cls0 = kCharacterClass[data[0]];
+    // Byte mode only: every byte is of the class that only byte mode takes.
+    const int cls0 = byteModeOnly_ ? 0 : kCharacterClass[data[0]];
     Start(*previous, kByte, 8);
     if (cls0 == 1) Start(*previous, kNumeric, 4);
     if (cls0 != 0) Start(*previous, kAlphanumeric, 6);
@@ -134,7 +136,7 @@ class Segmenter {
     previous->FindMinimum();
 
     for (std::size_t i = 1; i < n; ++i) {
-      const int cls = kCharacterClass[data[i]];
+      const int cls = byteModeOnly_ ? 0 : kCharacterClass[data[i]];
       unsigned links = Extend(*previous, kByte, 8, 8, *current);
       if (cls == 1) {
         // A digit completes a group of three (3 bits) or starts one (4 bits).
@@ -207,6 +209,7 @@ class Segmenter {
   }
 
   bool allowKanji_;
+  bool byteModeOnly_;
   std::array<int, kModeCount> header_{};
   std::array<int, kModeCount> maxCount_{};
 };
@@ -286,7 +289,7 @@ int QrEncoder::AlphanumericValue(std::uint8_t byte) { return kAlphanumericValue[
 
 int QrEncoder::EncodeData(std::span<std::uint8_t> bits, std::span<const std::uint8_t> data,
                           int length, int version, bool measureOnly,
-                          bool allowKanji) const {
+                          bool allowKanji, bool byteModeOnly) const {
   constexpr int kTerminator = 4;
   // Never read past the caller's data, whatever length claims.
   const std::size_t n = length <= 0 ? 0 : std::min(static_cast<std::size_t>(length), data.size());
@@ -308,7 +311,7 @@ int QrEncoder::EncodeData(std::span<std::uint8_t> bits, std::span<const std::uin
   if (n > kMaxInputBytes) return -1;
 
   const int widthClass = WidthClass(version);
-  const Segmenter segmenter(widthClass, allowKanji);
+  const Segmenter segmenter(widthClass, allowKanji, byteModeOnly);
   // Every entry is written before it is read.
   std::unique_ptr<std::uint8_t[]> trace;
   if (!measureOnly) trace = std::make_unique_for_overwrite<std::uint8_t[]>(n);

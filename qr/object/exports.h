@@ -10,8 +10,10 @@
 #include <string>
 #include <string_view>
 
+#include "qr/api.h"
 #include "qr/encode/qr_encoder.h"
 
+VARNELO_QR_API_BEGIN
 namespace varnelo::qr {
 
 // A zero-terminated text in the system ANSI code page (GBK in the target
@@ -103,3 +105,4 @@ bool SaveToFile(const SymbolView& symbol, const TextBytes& path,
                 std::optional<int> width = std::nullopt, std::optional<int> height = std::nullopt);
 
 }  // namespace varnelo::qr
+VARNELO_QR_API_END

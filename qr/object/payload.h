@@ -23,6 +23,9 @@
 #include <string>
 #include <string_view>
 
+#include "qr/api.h"
+
+VARNELO_QR_API_BEGIN
 namespace varnelo::qr {
 
 using TextBytes = std::string;  // system ANSI code page, as in exports.h
@@ -141,3 +144,4 @@ struct VCardFields {
 TextBytes MakeVCard(const VCardFields& fields);
 
 }  // namespace varnelo::qr
+VARNELO_QR_API_END

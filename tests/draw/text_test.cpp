@@ -183,10 +183,9 @@ TEST_F(InstalledFonts, DroppedFamiliesAreGivenBack) {
     return LastStatus() == kStatusOk;
   };
   EXPECT_TRUE(deletedOnDrop([&](FontFamily& f) { return font.GetFamily(f); }));
-  // This prefix may have none of the generic families' fonts.
-  if (FontFamily probe; probe.GenericSerif()) {
-    EXPECT_TRUE(deletedOnDrop([](FontFamily& f) { return f.GenericSerif(); }));
-  }
+  EXPECT_TRUE(deletedOnDrop([](FontFamily& f) { return f.GenericSerif(); }));
+  EXPECT_TRUE(deletedOnDrop([](FontFamily& f) { return f.GenericSansSerif(); }));
+  EXPECT_TRUE(deletedOnDrop([](FontFamily& f) { return f.GenericMonospace(); }));
   EXPECT_TRUE(deletedOnDrop([](FontFamily& f) { return f.CreateFromName(testing::kSongTi); }));
   std::vector<std::unique_ptr<FontFamily>> families;
   ASSERT_EQ(collection.GetFamilies(1, families), 1);

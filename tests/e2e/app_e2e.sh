@@ -152,7 +152,9 @@ for case in "8 0" "3 0" "22 10"; do
   sleep 0.3
   click $(S 288) $(S 152)
   got=
-  for _ in $(seq 1 20); do
+  # A generous bound: Wine hands the clipboard to X from another process,
+  # which a busy machine may take seconds to schedule.
+  for _ in $(seq 1 80); do
     sleep 0.25
     xclip -selection clipboard -t TARGETS -o 2>/dev/null | grep -qx 'image/bmp' || continue
     xclip -selection clipboard -t image/bmp -o >"$work/clip$item.bmp" 2>/dev/null

@@ -28,6 +28,16 @@ check "png is 6 pixels a module with the margin" \
   bash -c '[[ $(identify -format "%w %h" code.png 2>/dev/null) == "342 342" ]]'
 check "bmp has the standard header" bash -c '[[ $(od -An -tu4 -j14 -N4 code.bmp | tr -d " ") == 40 ]]'
 
+check "type from the extension" run "$address" -s 6 --mask auto -o typed.png
+check "type from the extension decodes" decodes typed.png "$address"
+check "typed.png is a PNG" bash -c '[[ $(head -c4 typed.png | od -An -c | tr -d " ") == 211PNG ]]'
+check "colours" run "$address" -t PNG -s 6 --foreground 1E3A8A --background FFF8E7 -o colours.png
+check "colours decode" decodes colours.png "$address"
+check "colours are the ones given" bash -c '[[ $(/usr/bin/convert colours.png -format "%[pixel:p{0,0}] %[pixel:p{24,24}]" info:) == "srgb(255,248,231) srgb(30,58,138)" ]]'
+check "-8 is refused for the QR object's types" bash -c "! \"$wine_exec\" \"$qrgen\" -8 HELLO -t png -o eight.png 2>/dev/null"
+check "a batch" bash -c "printf 'one,ONE\ntwo,TWO\n' >batch.csv && \"$wine_exec\" \"$qrgen\" --batch batch.csv -t png -o batch 2>/dev/null"
+check "the batch's codes decode" decodes batch/two.png TWO
+
 check "Unicode text" run "扫福 campaign 福" -t png -o unicode.png
 check "Unicode text decodes" decodes unicode.png "扫福 campaign 福"
 
@@ -39,6 +49,10 @@ check "standard input decodes" decodes stdin.png "FROM STDIN"
 check "logo" run "$address" -l H -t png -s 8 --logo logo-picture.png -o logo.png
 check "logo code decodes" decodes logo.png "$address"
 check "logo is in the middle" bash -c '[[ $(/usr/bin/convert logo.png -format "%[pixel:p{228,228}]" info:) == *red* || $(/usr/bin/convert logo.png -format "%[pixel:p{228,228}]" info:) == "srgb(255,0,0)" ]]'
+/usr/bin/convert -size 400x400 xc:blue big-logo.png
+check "a large logo is scaled into the room of the level" run "$address" -l M -t png -s 4 --logo big-logo.png -o big-logo-code.png
+check "the code with the scaled logo decodes" decodes big-logo-code.png "$address"
+check "no room for a logo at 1-L" bash -c "\"$wine_exec\" \"$qrgen\" x -l L -t png --logo big-logo.png -o noroom.png 2>/dev/null; [[ \$? == 1 && ! -e noroom.png ]]"
 echo "not an image" >bad-logo.png
 check "unreadable logo fails" bash -c "! \"$wine_exec\" \"$qrgen\" HELLO -t png --logo bad-logo.png -o nologo.png 2>/dev/null"
 check "no file after the failure" test ! -e nologo.png

@@ -10,6 +10,34 @@
 namespace varnelo::qr {
 namespace {
 
+// The eight data mask conditions of ISO/IEC 18004 as the standard writes
+// them (i the row, j the column): a module is inverted where the condition
+// holds. Written out here, independently of the code under test.
+bool StandardCondition(int pattern, int i, int j) {
+  switch (pattern) {
+    case 0: return (i + j) % 2 == 0;
+    case 1: return i % 2 == 0;
+    case 2: return j % 3 == 0;
+    case 3: return (i + j) % 3 == 0;
+    case 4: return (i / 2 + j / 3) % 2 == 0;
+    case 5: return (i * j) % 2 + (i * j) % 3 == 0;
+    case 6: return ((i * j) % 2 + (i * j) % 3) % 2 == 0;
+    case 7: return ((i + j) % 2 + (i * j) % 3) % 2 == 0;
+    default: return false;
+  }
+}
+
+TEST(Masking, TheConditionFunctionIsTheStandards) {
+  for (int pattern = 0; pattern < 8; ++pattern) {
+    for (int i = 0; i < 177; ++i) {
+      for (int j = 0; j < 177; ++j) {
+        ASSERT_EQ(MaskInverts(pattern, i, j), StandardCondition(pattern, i, j))
+            << "pattern " << pattern << " row " << i << " column " << j;
+      }
+    }
+  }
+}
+
 TEST(Masking, EveryPatternMatchesItsDefinition) {
   for (int size : {21, 25, 177, 7}) {
     for (int pattern = 0; pattern < 8; ++pattern) {
@@ -22,7 +50,8 @@ TEST(Masking, EveryPatternMatchesItsDefinition) {
       for (int i = 0; i < size; ++i) {
         for (int j = 0; j < size; ++j) {
           const std::size_t at = static_cast<std::size_t>(i * size + j);
-          ASSERT_EQ(grid[at], before[at] ^ (MaskInverts(pattern, i, j) ? 1 : 0)) << "row " << i << " column " << j;
+          ASSERT_EQ(grid[at], before[at] ^ (StandardCondition(pattern, i, j) ? 1 : 0))
+              << "row " << i << " column " << j;
         }
       }
     }

@@ -1,0 +1,201 @@
+// The C interface over the encoder, the exports and the payload builders.
+// Every entry point checks its arguments before touching them and turns any
+// exception into an error code: nothing C++ leaves this file.
+#include <climits>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <new>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "qr/api/symbol.h"
+#include "varnelo/qr.h"
+
+namespace qr = varnelo::qr;
+
+struct varnelo_qr_symbol {
+  qr::Symbol symbol;
+};
+
+namespace {
+
+// The options of the first release: every field up to allow_kanji. A caller
+// compiled against a later, longer struct is refused rather than half read.
+constexpr std::size_t kOptionsSizeV1 = offsetof(varnelo_qr_options, allow_kanji) + sizeof(int);
+
+template <typename F>
+int Guard(F&& body) {
+  try {
+    return body();
+  } catch (const std::bad_alloc&) {
+    return VARNELO_QR_ERROR_OUT_OF_MEMORY;
+  } catch (...) {
+    return VARNELO_QR_ERROR_INTERNAL;
+  }
+}
+
+int ReadOptions(const varnelo_qr_options* given, varnelo_qr_options& out) {
+  varnelo_qr_options_init(&out);
+  if (!given) return VARNELO_QR_OK;
+  if (given->struct_size < kOptionsSizeV1 || given->struct_size > sizeof(varnelo_qr_options))
+    return VARNELO_QR_ERROR_BAD_OPTION;
+  std::memcpy(&out, given, given->struct_size);
+  if (out.level < VARNELO_QR_LEVEL_L || out.level > VARNELO_QR_LEVEL_H) return VARNELO_QR_ERROR_BAD_OPTION;
+  if (out.mask < VARNELO_QR_MASK_AUTO || out.mask > 7) return VARNELO_QR_ERROR_BAD_OPTION;
+  if (out.min_version < 1 || out.max_version > 40 || out.min_version > out.max_version)
+    return VARNELO_QR_ERROR_BAD_OPTION;
+  return VARNELO_QR_OK;
+}
+
+int EncodeBytes(const void* data, std::size_t length, const varnelo_qr_options* given,
+                varnelo_qr_symbol** out) {
+  if (!out || (!data && length > 0)) return VARNELO_QR_ERROR_NULL_ARGUMENT;
+  varnelo_qr_options options;
+  if (const int rc = ReadOptions(given, options); rc != VARNELO_QR_OK) return rc;
+  qr::Options request;
+  request.level = static_cast<qr::Level>(options.level);
+  request.mask = static_cast<qr::Mask>(options.mask);
+  request.minVersion = options.min_version;
+  request.maxVersion = options.max_version;
+  request.boostLevel = options.boost_level != 0;
+  request.allowKanji = options.allow_kanji != 0;
+  const auto result = qr::Symbol::FromBytes(
+      std::span(static_cast<const std::uint8_t*>(data), data ? length : 0), request);
+  if (!result) {
+    switch (result.Error().kind) {
+      case qr::ErrorKind::DataTooLong: return VARNELO_QR_ERROR_DATA_TOO_LONG;
+      case qr::ErrorKind::BadOption: return VARNELO_QR_ERROR_BAD_OPTION;
+      case qr::ErrorKind::OutOfMemory: return VARNELO_QR_ERROR_OUT_OF_MEMORY;
+    }
+    return VARNELO_QR_ERROR_INTERNAL;
+  }
+  *out = new varnelo_qr_symbol{result.Value()};
+  return VARNELO_QR_OK;
+}
+
+// Copies text into the caller's buffer with the two-call pattern; the
+// length counts the terminator when terminate is set.
+int Deliver(std::string_view text, bool terminate, char* buffer, std::size_t capacity,
+            std::size_t* length) {
+  const std::size_t needed = text.size() + (terminate ? 1 : 0);
+  *length = needed;
+  if (!buffer || capacity < needed) return VARNELO_QR_ERROR_BUFFER_TOO_SMALL;
+  if (!text.empty()) std::memcpy(buffer, text.data(), text.size());
+  if (terminate) buffer[text.size()] = '\0';
+  return VARNELO_QR_OK;
+}
+
+}  // namespace
+
+extern "C" {
+
+void varnelo_qr_options_init(varnelo_qr_options* options) {
+  if (!options) return;
+  std::memset(options, 0, sizeof *options);
+  options->struct_size = sizeof *options;
+  options->level = VARNELO_QR_LEVEL_M;
+  options->mask = 0;
+  options->min_version = 1;
+  options->max_version = 40;
+  options->boost_level = 0;
+  options->allow_kanji = 0;
+}
+
+int varnelo_qr_encode_text(const char* utf8, const varnelo_qr_options* options, varnelo_qr_symbol** out) {
+  if (!utf8) return VARNELO_QR_ERROR_NULL_ARGUMENT;
+  return Guard([&] { return EncodeBytes(utf8, std::strlen(utf8), options, out); });
+}
+
+int varnelo_qr_encode_bytes(const void* data, std::size_t length, const varnelo_qr_options* options,
+                            varnelo_qr_symbol** out) {
+  return Guard([&] { return EncodeBytes(data, length, options, out); });
+}
+
+int varnelo_qr_byte_capacity(int version, int level) {
+  if (version < 1 || version > 40 || level < VARNELO_QR_LEVEL_L || level > VARNELO_QR_LEVEL_H) return -1;
+  try {
+    return qr::ByteCapacity(version, static_cast<qr::Level>(level));
+  } catch (...) {
+    return -1;
+  }
+}
+
+int varnelo_qr_symbol_size(const varnelo_qr_symbol* symbol) { return symbol ? symbol->symbol.Size() : 0; }
+
+int varnelo_qr_symbol_module(const varnelo_qr_symbol* symbol, int x, int y) {
+  return symbol && symbol->symbol.Module(x, y) ? 1 : 0;
+}
+
+int varnelo_qr_symbol_version(const varnelo_qr_symbol* symbol) { return symbol ? symbol->symbol.Version() : 0; }
+int varnelo_qr_symbol_level(const varnelo_qr_symbol* symbol) {
+  return symbol ? static_cast<int>(symbol->symbol.ErrorLevel()) : 0;
+}
+int varnelo_qr_symbol_mask(const varnelo_qr_symbol* symbol) { return symbol ? symbol->symbol.MaskPattern() : -1; }
+
+void varnelo_qr_symbol_free(varnelo_qr_symbol* symbol) { delete symbol; }
+
+int varnelo_qr_export(const varnelo_qr_symbol* symbol, int format, int margin, char* buffer,
+                      std::size_t capacity, std::size_t* length) {
+  if (!symbol || !length) return VARNELO_QR_ERROR_NULL_ARGUMENT;
+  if (margin < 0 || margin > VARNELO_QR_MAX_MARGIN) return VARNELO_QR_ERROR_BAD_ARGUMENT;
+  if (format < VARNELO_QR_FORMAT_SVG || format > VARNELO_QR_FORMAT_UTF8) return VARNELO_QR_ERROR_BAD_ARGUMENT;
+  return Guard([&] {
+    const qr::Symbol& code = symbol->symbol;
+    if (format == VARNELO_QR_FORMAT_UTF8) return Deliver(code.ToHalfBlocks(margin), false, buffer, capacity, length);
+    const qr::VectorFormat vector = format == VARNELO_QR_FORMAT_SVG   ? qr::VectorFormat::Svg
+                                    : format == VARNELO_QR_FORMAT_EPS ? qr::VectorFormat::Eps
+                                                                      : qr::VectorFormat::PostScript;
+    const qr::ByteBuffer document = qr::ExportVector(code.View(margin), static_cast<std::int16_t>(vector));
+    if (document.empty()) return VARNELO_QR_ERROR_INTERNAL;
+    return Deliver(std::string_view(reinterpret_cast<const char*>(document.data()), document.size()), false,
+                   buffer, capacity, length);
+  });
+}
+
+int varnelo_qr_payload_wifi(const char* ssid, int security, const char* password, int hidden, char* buffer,
+                            std::size_t capacity, std::size_t* length) {
+  if (!ssid || !password || !length) return VARNELO_QR_ERROR_NULL_ARGUMENT;
+  if (security < 0 || security > 2) return VARNELO_QR_ERROR_BAD_ARGUMENT;
+  return Guard([&] {
+    const std::optional<bool> isWep = security == 0 ? std::nullopt : std::optional<bool>(security == 1);
+    return Deliver(qr::MakeWifi(ssid, isWep, security == 0 ? "" : password, hidden != 0), true, buffer,
+                   capacity, length);
+  });
+}
+
+int varnelo_qr_payload_mailto(const char* address, char* buffer, std::size_t capacity, std::size_t* length) {
+  if (!address || !length) return VARNELO_QR_ERROR_NULL_ARGUMENT;
+  return Guard([&] { return Deliver(qr::MakeMailto(address), true, buffer, capacity, length); });
+}
+
+int varnelo_qr_payload_tel(const char* number, char* buffer, std::size_t capacity, std::size_t* length) {
+  if (!number || !length) return VARNELO_QR_ERROR_NULL_ARGUMENT;
+  return Guard([&] { return Deliver(qr::MakeTel(number), true, buffer, capacity, length); });
+}
+
+int varnelo_qr_payload_geo(const char* latitude, const char* longitude, char* buffer, std::size_t capacity,
+                           std::size_t* length) {
+  if (!latitude || !longitude || !length) return VARNELO_QR_ERROR_NULL_ARGUMENT;
+  return Guard([&] { return Deliver(qr::MakeGeo(latitude, longitude), true, buffer, capacity, length); });
+}
+
+const char* varnelo_qr_error_message(int code) {
+  switch (code) {
+    case VARNELO_QR_OK: return "success";
+    case VARNELO_QR_ERROR_NULL_ARGUMENT: return "a required pointer argument was NULL";
+    case VARNELO_QR_ERROR_DATA_TOO_LONG: return "the data does not fit in a symbol of the allowed versions";
+    case VARNELO_QR_ERROR_BAD_OPTION: return "an option is out of range";
+    case VARNELO_QR_ERROR_BUFFER_TOO_SMALL: return "the buffer is too small";
+    case VARNELO_QR_ERROR_OUT_OF_MEMORY: return "out of memory";
+    case VARNELO_QR_ERROR_BAD_ARGUMENT: return "an argument is out of range";
+    case VARNELO_QR_ERROR_INTERNAL: return "internal error";
+    default: return "unknown error code";
+  }
+}
+
+const char* varnelo_qr_version_string(void) { return VARNELO_QR_VERSION_TEXT; }
+
+}  // extern "C"
