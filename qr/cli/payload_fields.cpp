@@ -96,7 +96,10 @@ std::optional<DateTime> ParseDateTime(std::string_view text, bool withTime) {
   }
   const long long days = DaysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)) -
                          DaysFromCivil(1899, 12, 30);
-  return static_cast<double>(days) + (hour * 3600 + minute * 60 + second) / 86400.0;
+  // Before 1899-12-30 the integer part still names the day and the fraction
+  // counts forward from its midnight: 1899-12-29T06:00 is -1.25, not -0.75.
+  const double timeOfDay = (hour * 3600 + minute * 60 + second) / 86400.0;
+  return days < 0 ? static_cast<double>(days) - timeOfDay : static_cast<double>(days) + timeOfDay;
 }
 
 const std::vector<PayloadType>& Types() {

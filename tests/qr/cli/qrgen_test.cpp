@@ -648,6 +648,9 @@ TEST_F(QrgenTest, PayloadsFromFields) {
       {{"geo", "lat=52.5", "lon=13.4", "alt=34"}, "geo:52.5,13.4,34"},
       {{"event", "summary=Launch", "start=2024-02-03T14:05:09", "end=2024-02-03T15:00:00"},
        "BEGIN:VEVENT\nSUMMARY:Launch\nDTSTART:20240203T140509\nDTEND:20240203T150000\nEND:VEVENT"},
+      // Before 1899-12-30 the day count is negative and the time still counts forward.
+      {{"event", "summary=Old", "start=1899-12-29T06:00:00", "end=1519-12-13T13:51:46"},
+       "BEGIN:VEVENT\nSUMMARY:Old\nDTSTART:18991229T060000\nDTEND:15191213T135146\nEND:VEVENT"},
       {{"vcard", "family=Doe", "given=Jane", "birthday=1990-07-15"},
        "BEGIN:VCARD\nVERSION:3.0\nN:Doe;Jane;;\nFN:Jane Doe\nBDAY;value=date:1990-07-15\nEND:VCARD"},
       {{"mecard", "name1=Doe", "name2=Jane", "birthday=1990-07-15"}, "MECARD:N:Doe,Jane;BDAY:19900715;;"},
