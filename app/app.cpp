@@ -82,11 +82,12 @@ bool App::CreateMainWindow() {
     SetWindowPos(window, nullptr, 0, 0, client.cx + frame.cx, client.cy + frame.cy,
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     // The designed controls first: the created event uses them.
-    picture_.Create(window, Scaled(kPictureX), Scaled(kPictureY), Scaled(kPictureSize), Scaled(kPictureSize),
-                    dpi_);
+    picture_.Create(window, Scaled(kPictureX), Scaled(kPictureY), Scaled(kPictureSize),
+                    Scaled(kPictureSize), dpi_);
     picture_.SetLeftButtonDownHandler([this] { OnPictureLeftButtonDown(); });
-    label_.Create(window, Scaled(kLabelX), Scaled(kLabelY), Scaled(kLabelWidth), Scaled(kLabelHeight),
-                  std::wstring(kHintText), LabelFont{L"微软雅黑", Scaled(kLabelFontHeight), FW_NORMAL, GB2312_CHARSET},
+    label_.Create(window, Scaled(kLabelX), Scaled(kLabelY), Scaled(kLabelWidth),
+                  Scaled(kLabelHeight), std::wstring(kHintText),
+                  LabelFont{L"微软雅黑", Scaled(kLabelFontHeight), FW_NORMAL, GB2312_CHARSET},
                   kRed);
     OnMainWindowCreated();
   };
@@ -95,8 +96,8 @@ bool App::CreateMainWindow() {
     if (running_) PostQuitMessage(0);
   };
   events.dpiChanged = [this](int dpi, const RECT& suggested) { ApplyDpi(dpi, &suggested); };
-  return mainWindow_.Create(std::wstring(kWindowTitle), kWindowX, kWindowY, kWindowWidth, kWindowHeight, icon,
-                            std::move(events));
+  return mainWindow_.Create(std::wstring(kWindowTitle), kWindowX, kWindowY, kWindowWidth,
+                            kWindowHeight, icon, std::move(events));
 }
 
 SIZE App::LayoutClientSize() const {
@@ -116,9 +117,11 @@ void App::ApplyDpi(int dpi, const RECT* suggested) {
   if (!suggested) flags |= SWP_NOMOVE;
   SetWindowPos(window, nullptr, suggested ? suggested->left : 0, suggested ? suggested->top : 0,
                client.cx + frame.cx, client.cy + frame.cy, flags);
-  picture_.Place(Scaled(kPictureX), Scaled(kPictureY), Scaled(kPictureSize), Scaled(kPictureSize), dpi_);
+  picture_.Place(Scaled(kPictureX), Scaled(kPictureY), Scaled(kPictureSize), Scaled(kPictureSize),
+                 dpi_);
   label_.SetFont(LabelFont{L"微软雅黑", Scaled(kLabelFontHeight), FW_NORMAL, GB2312_CHARSET});
-  MoveWindow(label_.Handle(), Scaled(kLabelX), Scaled(kLabelY), Scaled(kLabelWidth), Scaled(kLabelHeight), TRUE);
+  MoveWindow(label_.Handle(), Scaled(kLabelX), Scaled(kLabelY), Scaled(kLabelWidth),
+             Scaled(kLabelHeight), TRUE);
   if (HWND list = sourceList_.GetWindowHandle()) {
     MoveWindow(list, Scaled(kListX), Scaled(kListY), Scaled(kListWidth), Scaled(kListHeight), TRUE);
     sourceList_.SetItemHeight(Scaled(kItemHeight));
@@ -144,15 +147,16 @@ void App::OnMainWindowCreated() {
   shareGraphics_.SetTextRenderingHint(kCaptionTextRendering);
   if (!captionFont_.CreateFromNameW(Utf16Bytes(WideFromGbk(kCaptionFontFamily)), kCaptionFontSize,
                                     kCaptionFontStyle)) {
-    captionFont_.CreateFromNameW(Utf16Bytes(kCaptionFontFallback), kCaptionFontSize, kCaptionFontStyle);
+    captionFont_.CreateFromNameW(Utf16Bytes(kCaptionFontFallback), kCaptionFontSize,
+                                 kCaptionFontStyle);
   }
   captionBrush_.CreateSolid(ArgbFromRgb(kRed, kCaptionAlpha));
 
   HWND window = mainWindow_.Handle();
   // The built-in texts are GBK on every system.
   sourceList_.SetTextCodePage(kGbkCodePage);
-  sourceList_.Create(window, Scaled(kListX), Scaled(kListY), Scaled(kListWidth), Scaled(kListHeight), std::nullopt,
-                     kListExtraStyle);
+  sourceList_.Create(window, Scaled(kListX), Scaled(kListY), Scaled(kListWidth),
+                     Scaled(kListHeight), std::nullopt, kListExtraStyle);
   sourceList_.SetItemHeight(Scaled(kItemHeight));
   sourceList_.SetFont(std::nullopt, Scaled(kListFontHeight));
   sourceList_.AddItem(std::string(kPinnedEntry));
@@ -217,18 +221,21 @@ void App::OnPictureLeftButtonDown() {
   if (!shareGraphics_.GetNativeHandle()) return;
   draw::Image image;
   const bool scaledCode = !shareCode_.empty() && picture_.Picture() == shownCode_;
-  const bool loaded = image.LoadFromBytes(ReadableBmpHeader(scaledCode ? shareCode_ : picture_.Picture()));
+  const bool loaded =
+      image.LoadFromBytes(ReadableBmpHeader(scaledCode ? shareCode_ : picture_.Picture()));
   shareGraphics_.Clear(ArgbFromRgb(kWhite, 255));
   // A picture that cannot be loaded leaves the share image white apart from
   // the caption.
   if (loaded) {
-    shareGraphics_.DrawImageRect(image, 0.0f, static_cast<float>(kCaptionBand), static_cast<float>(kPictureSize),
+    shareGraphics_.DrawImageRect(image, 0.0f, static_cast<float>(kCaptionBand),
+                                 static_cast<float>(kPictureSize),
                                  static_cast<float>(kPictureSize));
   }
   const std::wstring caption = WideFromGbk(kCaptionPrefix) + WideFromGbk(picture_.Tag());
   const draw::RectF layout = MakeLayoutRect(6.0f, 6.0f, static_cast<float>(kShareWidth), 24.0f);
   const draw::StringFormat defaultFormat;  // never created: the library's default layout
-  shareGraphics_.DrawStringW(Utf16Bytes(caption), captionFont_, captionBrush_, layout, defaultFormat);
+  shareGraphics_.DrawStringW(Utf16Bytes(caption), captionFont_, captionBrush_, layout,
+                             defaultFormat);
   const draw::ByteBuffer png = shareBitmap_.SaveToBytes(std::string(kPngFormat));
   CopyBitmapToClipboard(mainWindow_.Handle(), png);
   image.Release();

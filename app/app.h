@@ -30,7 +30,8 @@ class App {
   static constexpr int kWindowX = 50, kWindowY = 50, kWindowWidth = 447, kWindowHeight = 403;
   static constexpr int kPictureX = 144, kPictureY = 8, kPictureSize = 288;
   static constexpr int kLabelX = 16, kLabelY = 320, kLabelWidth = 416, kLabelHeight = 40;
-  static constexpr int kListX = 0, kListY = 0, kListWidth = 140, kListHeight = 300, kItemHeight = 22;
+  static constexpr int kListX = 0, kListY = 0, kListWidth = 140, kListHeight = 300,
+                       kItemHeight = 22;
   static constexpr int kListFontHeight = 20, kLabelFontHeight = 14;
   // The share image: a caption band above the picture.
   static constexpr int kShareWidth = 288, kShareHeight = 312, kCaptionBand = 24;

@@ -21,8 +21,8 @@ constexpr SourceLine kSourceLines[] = {
 constexpr std::size_t CatalogueLength() {
   std::size_t length = 0;
   for (const SourceLine& line : kSourceLines) {
-    length += line.nameGbk.size() + 1 + kScheme.size() + kCampaignHost.size() + kCampaignPath.size() +
-              line.code.size() + 2;
+    length += line.nameGbk.size() + 1 + kScheme.size() + kCampaignHost.size() +
+              kCampaignPath.size() + line.code.size() + 2;
   }
   return length;
 }

@@ -26,7 +26,8 @@ win::Bitmap ScreenCompatibleCopy(HBITMAP source) {
   {
     win::Selection sourceSelected(from.get(), source);
     win::Selection copySelected(to.get(), copy.get());
-    copied = BitBlt(to.get(), 0, 0, info.bmWidth, info.bmHeight, from.get(), 0, 0, SRCCOPY) != FALSE;
+    copied =
+        BitBlt(to.get(), 0, 0, info.bmWidth, info.bmHeight, from.get(), 0, 0, SRCCOPY) != FALSE;
   }
   if (!copied) return {};
   return copy;
@@ -39,10 +40,11 @@ bool CopyBitmapToClipboard(HWND owner, std::span<const std::uint8_t> bytes) {
   DecodedImage image = DecodeImage(bytes);
   if (!image) return false;
   gp::ImageType type = gp::ImageTypeUnknown;
-  if (gp::flat::GdipGetImageType(image.get(), &type) != gp::Ok || type != gp::ImageTypeBitmap) return false;
+  if (gp::flat::GdipGetImageType(image.get(), &type) != gp::Ok || type != gp::ImageTypeBitmap)
+    return false;
   HBITMAP rawDecoded = nullptr;
-  if (gp::flat::GdipCreateHBITMAPFromBitmap(static_cast<gp::GpBitmap*>(image.get()), &rawDecoded, 0xFFFFFFFF) !=
-      gp::Ok) {
+  if (gp::flat::GdipCreateHBITMAPFromBitmap(static_cast<gp::GpBitmap*>(image.get()), &rawDecoded,
+                                            0xFFFFFFFF) != gp::Ok) {
     return false;
   }
   win::Bitmap decoded(rawDecoded);
@@ -56,14 +58,14 @@ bool CopyBitmapToClipboard(HWND owner, std::span<const std::uint8_t> bytes) {
   description.picType = PICTYPE_BITMAP;
   description.bmp.hbitmap = bitmap.get();
   IPicture* rawPicture = nullptr;
-  if (FAILED(OleCreatePictureIndirect(&description, IID_IPicture, FALSE, reinterpret_cast<void**>(&rawPicture))) ||
+  if (FAILED(OleCreatePictureIndirect(&description, IID_IPicture, FALSE,
+                                      reinterpret_cast<void**>(&rawPicture))) ||
       !rawPicture) {
     return false;
   }
   win::ComPtr<IPicture> picture(rawPicture);
   OLE_HANDLE handle = 0;
-  if (FAILED(picture.get()->get_Handle(&handle)) ||
-      !win::SameHandle(bitmap.get(), handle)) {
+  if (FAILED(picture.get()->get_Handle(&handle)) || !win::SameHandle(bitmap.get(), handle)) {
     return false;
   }
 
@@ -71,7 +73,7 @@ bool CopyBitmapToClipboard(HWND owner, std::span<const std::uint8_t> bytes) {
   if (!clipboard.open()) return false;
   EmptyClipboard();
   if (!SetClipboardData(CF_BITMAP, bitmap.get())) return false;  // the owner deletes it
-  bitmap.release();  // the clipboard's now
+  bitmap.release();                                              // the clipboard's now
   return true;
 }
 

@@ -15,13 +15,14 @@ bool FormWindow::Create(const std::wstring& title, int x, int y, int width, int 
                         FormWindowEvents events) {
   if (window_) return false;
   HINSTANCE instance = GetModuleHandleW(nullptr);
-  if (!RegisterWindowClass(instance, kClassName, &FormWindow::WindowProc, reinterpret_cast<LPCWSTR>(IDC_ARROW),
+  if (!RegisterWindowClass(instance, kClassName, &FormWindow::WindowProc,
+                           reinterpret_cast<LPCWSTR>(IDC_ARROW),
                            reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1))) {
     return false;
   }
   events_ = std::move(events);
-  HWND window = CreateWindowExW(ExtendedStyle(), kClassName, title.c_str(), Style(), x, y, width, height,
-                                nullptr, nullptr, instance, this);
+  HWND window = CreateWindowExW(ExtendedStyle(), kClassName, title.c_str(), Style(), x, y, width,
+                                height, nullptr, nullptr, instance, this);
   if (!window) return false;
   if (icon) {
     SendMessageW(window, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));
@@ -48,7 +49,8 @@ void FormWindow::Destroy() {
 }
 
 LRESULT CALLBACK FormWindow::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  return RouteToOwner(window, message, wParam, lParam, &FormWindow::window_, &FormWindow::HandleMessage);
+  return RouteToOwner(window, message, wParam, lParam, &FormWindow::window_,
+                      &FormWindow::HandleMessage);
 }
 
 LRESULT FormWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {

@@ -41,7 +41,8 @@ std::vector<std::uint8_t> ReadableBmpHeader(std::span<const std::uint8_t> bytes)
   std::vector<std::uint8_t> copy(bytes.begin(), bytes.end());
   constexpr std::size_t kFileHeader = 14;
   constexpr std::uint32_t kStandardInfoHeader = 40;
-  if (copy.size() < kFileHeader + kStandardInfoHeader || copy[0] != 'B' || copy[1] != 'M') return copy;
+  if (copy.size() < kFileHeader + kStandardInfoHeader || copy[0] != 'B' || copy[1] != 'M')
+    return copy;
   auto read32 = [&](std::size_t at) {
     std::uint32_t value;
     std::memcpy(&value, &copy[at], 4);
@@ -54,8 +55,8 @@ std::vector<std::uint8_t> ReadableBmpHeader(std::span<const std::uint8_t> bytes)
   const std::uint32_t pixelOffset = read32(10);
   // The header sizes the BMP format defines beyond 40 are kept as they are.
   const bool oddSize = headerSize > kStandardInfoHeader && headerSize < 52;
-  if (oddSize && compression == BI_RGB && bitCount >= 16 && pixelOffset >= kFileHeader + headerSize &&
-      pixelOffset <= copy.size()) {
+  if (oddSize && compression == BI_RGB && bitCount >= 16 &&
+      pixelOffset >= kFileHeader + headerSize && pixelOffset <= copy.size()) {
     std::memcpy(&copy[14], &kStandardInfoHeader, 4);
   }
   return copy;

@@ -20,24 +20,26 @@ bool Label::Create(HWND parent, int x, int y, int width, int height, const std::
   win::Font made = MakeFont(font);
   if (!made) return false;
   HINSTANCE instance = GetModuleHandleW(nullptr);
-  if (!RegisterWindowClass(instance, kClassName, &Label::WindowProc, reinterpret_cast<LPCWSTR>(IDC_ARROW),
+  if (!RegisterWindowClass(instance, kClassName, &Label::WindowProc,
+                           reinterpret_cast<LPCWSTR>(IDC_ARROW),
                            reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1))) {
     return false;
   }
   font_ = std::move(made);
   text_ = text;
   colour_ = colour;
-  HWND window = CreateWindowExW(0, kClassName, text.c_str(), WS_CHILD | WS_VISIBLE, x, y, width, height, parent,
-                                nullptr, instance, this);
+  HWND window = CreateWindowExW(0, kClassName, text.c_str(), WS_CHILD | WS_VISIBLE, x, y, width,
+                                height, parent, nullptr, instance, this);
   return window != nullptr;
 }
 
 win::Font Label::MakeFont(const LabelFont& font) {
-  if (font.characterHeight < 1 || font.characterHeight > 500 || font.face.size() >= LF_FACESIZE) return {};
+  if (font.characterHeight < 1 || font.characterHeight > 500 || font.face.size() >= LF_FACESIZE)
+    return {};
   // A negative height asks for the character height, not the cell height.
-  return win::Font(CreateFontW(-font.characterHeight, 0, 0, 0, font.weight, FALSE, FALSE, FALSE, font.charset,
-                               OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE,
-                               font.face.c_str()));
+  return win::Font(CreateFontW(-font.characterHeight, 0, 0, 0, font.weight, FALSE, FALSE, FALSE,
+                               font.charset, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                               DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, font.face.c_str()));
 }
 
 bool Label::SetFont(const LabelFont& font) {

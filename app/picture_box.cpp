@@ -18,14 +18,14 @@ bool PictureBox::Create(HWND parent, int x, int y, int width, int height, int dp
   if (window_ || !IsWindow(parent)) return false;
   if (width < 1 || height < 1 || width > kMaxSide || height > kMaxSide || dpi < 1) return false;
   HINSTANCE instance = GetModuleHandleW(nullptr);
-  if (!RegisterWindowClass(instance, kClassName, &PictureBox::WindowProc, reinterpret_cast<LPCWSTR>(IDC_HAND),
-                           nullptr)) {
+  if (!RegisterWindowClass(instance, kClassName, &PictureBox::WindowProc,
+                           reinterpret_cast<LPCWSTR>(IDC_HAND), nullptr)) {
     return false;
   }
   gdiplus_.Start();
   if (!MakeCanvas(width, height)) return false;
-  HWND window = CreateWindowExW(0, kClassName, L"", WS_CHILD | WS_VISIBLE, x, y, width, height, parent,
-                                nullptr, instance, this);
+  HWND window = CreateWindowExW(0, kClassName, L"", WS_CHILD | WS_VISIBLE, x, y, width, height,
+                                parent, nullptr, instance, this);
   if (!window) {
     canvas_.reset();
     canvasBits_ = nullptr;
@@ -37,7 +37,8 @@ bool PictureBox::Create(HWND parent, int x, int y, int width, int height, int dp
 }
 
 bool PictureBox::Place(int x, int y, int width, int height, int dpi) {
-  if (!window_ || width < 1 || height < 1 || width > kMaxSide || height > kMaxSide || dpi < 1) return false;
+  if (!window_ || width < 1 || height < 1 || width > kMaxSide || height > kMaxSide || dpi < 1)
+    return false;
   if (width != width_ || height != height_) {
     if (!MakeCanvas(width, height)) return false;
   }
@@ -103,12 +104,12 @@ bool PictureBox::Render() {
   const bool sameSize = area.width == own.cx && area.height == own.cy;
   // A code at its own size must keep every module edge: copy pixels as they
   // are. A scaled picture gets the smooth filter.
-  gp::flat::GdipSetInterpolationMode(
-      graphics.get(), sameSize ? gp::InterpolationModeNearestNeighbor
-                               : gp::InterpolationModeHighQualityBicubic);
+  gp::flat::GdipSetInterpolationMode(graphics.get(), sameSize
+                                                         ? gp::InterpolationModeNearestNeighbor
+                                                         : gp::InterpolationModeHighQualityBicubic);
   gp::flat::GdipSetPixelOffsetMode(graphics.get(), gp::PixelOffsetModeHalf);
   const bool drawn = gp::flat::GdipDrawImageRectI(graphics.get(), image.get(), area.x, area.y,
-                                                             area.width, area.height) == gp::Ok;
+                                                  area.width, area.height) == gp::Ok;
   graphics.reset();
   GdiFlush();
   if (drawn) area_ = area;
@@ -124,7 +125,8 @@ std::uint32_t PictureBox::PixelAt(int x, int y) const {
 }
 
 LRESULT CALLBACK PictureBox::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  return RouteToOwner(window, message, wParam, lParam, &PictureBox::window_, &PictureBox::HandleMessage);
+  return RouteToOwner(window, message, wParam, lParam, &PictureBox::window_,
+                      &PictureBox::HandleMessage);
 }
 
 LRESULT PictureBox::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {

@@ -53,7 +53,9 @@ class PictureBox {
   const std::string& Tag() const { return tag_; }
 
   // Called on every left-button press in the box.
-  void SetLeftButtonDownHandler(std::function<void()> handler) { onLeftButtonDown_ = std::move(handler); }
+  void SetLeftButtonDownHandler(std::function<void()> handler) {
+    onLeftButtonDown_ = std::move(handler);
+  }
 
   HWND Handle() const { return window_; }
   int Dpi() const { return dpi_; }

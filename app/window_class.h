@@ -9,8 +9,8 @@ namespace varnelo::app {
 
 // Registers the class unless it already is. background may be nullptr (the
 // window paints every pixel itself).
-inline bool RegisterWindowClass(HINSTANCE instance, const wchar_t* name, WNDPROC windowProc, LPCWSTR cursor,
-                                HBRUSH background) {
+inline bool RegisterWindowClass(HINSTANCE instance, const wchar_t* name, WNDPROC windowProc,
+                                LPCWSTR cursor, HBRUSH background) {
   WNDCLASSEXW existing{};
   existing.cbSize = sizeof existing;
   if (GetClassInfoExW(instance, name, &existing)) return true;

@@ -38,7 +38,8 @@ struct Case {
 // encoders use one byte segment.
 std::string Prose(std::size_t length) {
   static const std::string kWords =
-      "the quick campaign page opens when the code is scanned and shows the offer of the season to every "
+      "the quick campaign page opens when the code is scanned and shows the offer of the season to "
+      "every "
       "visitor who comes from a partner app a news client or a city service portal ";
   std::string out;
   while (out.size() < length) out += kWords;
@@ -111,9 +112,8 @@ void Qrcodegen(benchmark::State& state, const Case& c) {
   const int maxVersion = c.version ? c.version : 40;
   for (auto _ : state) {
     const auto segments = qrcodegen::QrSegment::makeSegments(c.text.c_str());
-    const qrcodegen::QrCode code =
-        qrcodegen::QrCode::encodeSegments(segments, PeerLevel(c.level), minVersion, maxVersion,
-                                          c.automaticMask ? -1 : 0, false);
+    const qrcodegen::QrCode code = qrcodegen::QrCode::encodeSegments(
+        segments, PeerLevel(c.level), minVersion, maxVersion, c.automaticMask ? -1 : 0, false);
     benchmark::DoNotOptimize(code.getSize());
   }
 }
@@ -121,7 +121,8 @@ void Qrcodegen(benchmark::State& state, const Case& c) {
 // libqrencode offers no way to fix the mask: it always scores all eight.
 void Libqrencode(benchmark::State& state, const Case& c) {
   for (auto _ : state) {
-    QRcode* code = QRcode_encodeString(c.text.c_str(), c.version, LibqrencodeLevel(c.level), QR_MODE_8, 1);
+    QRcode* code =
+        QRcode_encodeString(c.text.c_str(), c.version, LibqrencodeLevel(c.level), QR_MODE_8, 1);
     if (!code) {
       state.SkipWithError("encode failed");
       break;
@@ -150,13 +151,14 @@ class RatioReporter : public benchmark::ConsoleReporter {
       const std::string caseName = name.substr(0, slash);
       auto& entry = times_[caseName][name.substr(slash + 1)];
       if (median || !entry.fromMedian) entry = {run.GetAdjustedCPUTime(), median};
-      if (const auto it = run.counters.find("modules"); it != run.counters.end()) modules_[caseName] = it->second;
+      if (const auto it = run.counters.find("modules"); it != run.counters.end())
+        modules_[caseName] = it->second;
     }
   }
 
   void PrintRatios() const {
-    std::printf("\n%-20s %12s %12s %12s %10s %10s %10s %12s\n", "case", "varnelo", "libqrencode", "qrcodegen",
-                "lib/ours", "gen/ours", "best/ours", "ours/module");
+    std::printf("\n%-20s %12s %12s %12s %10s %10s %10s %12s\n", "case", "varnelo", "libqrencode",
+                "qrcodegen", "lib/ours", "gen/ours", "best/ours", "ours/module");
     std::map<std::string, double> perModule;
     for (const Case& c : Cases()) {
       const auto it = times_.find(c.name);
@@ -174,18 +176,22 @@ class RatioReporter : public benchmark::ConsoleReporter {
       const double modules = modules_.count(c.name) ? modules_.at(c.name) : 0.0;
       if (modules > 0) perModule[c.name] = ours / modules;
       auto ratio = [&](double peer) { return ours > 0 ? peer / ours : 0.0; };
-      std::printf("%-20s %12.0f %12.0f %12.0f %9.1fx %9.1fx %9.1fx %12.2f\n", c.name.c_str(), ours, lib, gen,
-                  ratio(lib), ratio(gen), ratio(best), modules > 0 ? ours / modules : 0.0);
+      std::printf("%-20s %12.0f %12.0f %12.0f %9.1fx %9.1fx %9.1fx %12.2f\n", c.name.c_str(), ours,
+                  lib, gen, ratio(lib), ratio(gen), ratio(best),
+                  modules > 0 ? ours / modules : 0.0);
     }
-    std::printf("(CPU time per encode in the unit of the table above; ratio = peer / ours, above 1 means ours\n"
-                " is faster; best = the faster peer; ours/module = our time divided by the modules of the symbol)\n");
+    std::printf(
+        "(CPU time per encode in the unit of the table above; ratio = peer / ours, above 1 means "
+        "ours\n"
+        " is faster; best = the faster peer; ours/module = our time divided by the modules of the "
+        "symbol)\n");
     // How our cost per module grows from version 8 to version 40.
     for (const char* suffix : {"", "_auto"}) {
       const std::string v8 = std::string("campaign64_v8L") + suffix;
       const std::string v40 = std::string("text2900_v40L") + suffix;
       if (perModule.count(v8) && perModule.count(v40) && perModule[v8] > 0) {
-        std::printf("ours/module, version 40 over version 8%s: %.2fx\n", *suffix ? " (automatic mask)" : "",
-                    perModule[v40] / perModule[v8]);
+        std::printf("ours/module, version 40 over version 8%s: %.2fx\n",
+                    *suffix ? " (automatic mask)" : "", perModule[v40] / perModule[v8]);
       }
     }
   }

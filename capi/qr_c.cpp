@@ -43,7 +43,8 @@ int ReadOptions(const varnelo_qr_options* given, varnelo_qr_options& out) {
   if (given->struct_size < kOptionsSizeV1 || given->struct_size > sizeof(varnelo_qr_options))
     return VARNELO_QR_ERROR_BAD_OPTION;
   std::memcpy(&out, given, given->struct_size);
-  if (out.level < VARNELO_QR_LEVEL_L || out.level > VARNELO_QR_LEVEL_H) return VARNELO_QR_ERROR_BAD_OPTION;
+  if (out.level < VARNELO_QR_LEVEL_L || out.level > VARNELO_QR_LEVEL_H)
+    return VARNELO_QR_ERROR_BAD_OPTION;
   if (out.mask < VARNELO_QR_MASK_AUTO || out.mask > 7) return VARNELO_QR_ERROR_BAD_OPTION;
   if (out.min_version < 1 || out.max_version > 40 || out.min_version > out.max_version)
     return VARNELO_QR_ERROR_BAD_OPTION;
@@ -66,9 +67,12 @@ int EncodeBytes(const void* data, std::size_t length, const varnelo_qr_options* 
       std::span(static_cast<const std::uint8_t*>(data), data ? length : 0), request);
   if (!result) {
     switch (result.Error().kind) {
-      case qr::ErrorKind::DataTooLong: return VARNELO_QR_ERROR_DATA_TOO_LONG;
-      case qr::ErrorKind::BadOption: return VARNELO_QR_ERROR_BAD_OPTION;
-      case qr::ErrorKind::OutOfMemory: return VARNELO_QR_ERROR_OUT_OF_MEMORY;
+      case qr::ErrorKind::DataTooLong:
+        return VARNELO_QR_ERROR_DATA_TOO_LONG;
+      case qr::ErrorKind::BadOption:
+        return VARNELO_QR_ERROR_BAD_OPTION;
+      case qr::ErrorKind::OutOfMemory:
+        return VARNELO_QR_ERROR_OUT_OF_MEMORY;
     }
     return VARNELO_QR_ERROR_INTERNAL;
   }
@@ -104,7 +108,8 @@ void varnelo_qr_options_init(varnelo_qr_options* options) {
   options->allow_kanji = 0;
 }
 
-int varnelo_qr_encode_text(const char* utf8, const varnelo_qr_options* options, varnelo_qr_symbol** out) {
+int varnelo_qr_encode_text(const char* utf8, const varnelo_qr_options* options,
+                           varnelo_qr_symbol** out) {
   if (!utf8) return VARNELO_QR_ERROR_NULL_ARGUMENT;
   return Guard([&] { return EncodeBytes(utf8, std::strlen(utf8), options, out); });
 }
@@ -115,7 +120,8 @@ int varnelo_qr_encode_bytes(const void* data, std::size_t length, const varnelo_
 }
 
 int varnelo_qr_byte_capacity(int version, int level) {
-  if (version < 1 || version > 40 || level < VARNELO_QR_LEVEL_L || level > VARNELO_QR_LEVEL_H) return -1;
+  if (version < 1 || version > 40 || level < VARNELO_QR_LEVEL_L || level > VARNELO_QR_LEVEL_H)
+    return -1;
   try {
     return qr::ByteCapacity(version, static_cast<qr::Level>(level));
   } catch (...) {
@@ -123,17 +129,23 @@ int varnelo_qr_byte_capacity(int version, int level) {
   }
 }
 
-int varnelo_qr_symbol_size(const varnelo_qr_symbol* symbol) { return symbol ? symbol->symbol.Size() : 0; }
+int varnelo_qr_symbol_size(const varnelo_qr_symbol* symbol) {
+  return symbol ? symbol->symbol.Size() : 0;
+}
 
 int varnelo_qr_symbol_module(const varnelo_qr_symbol* symbol, int x, int y) {
   return symbol && symbol->symbol.Module(x, y) ? 1 : 0;
 }
 
-int varnelo_qr_symbol_version(const varnelo_qr_symbol* symbol) { return symbol ? symbol->symbol.Version() : 0; }
+int varnelo_qr_symbol_version(const varnelo_qr_symbol* symbol) {
+  return symbol ? symbol->symbol.Version() : 0;
+}
 int varnelo_qr_symbol_level(const varnelo_qr_symbol* symbol) {
   return symbol ? static_cast<int>(symbol->symbol.ErrorLevel()) : 0;
 }
-int varnelo_qr_symbol_mask(const varnelo_qr_symbol* symbol) { return symbol ? symbol->symbol.MaskPattern() : -1; }
+int varnelo_qr_symbol_mask(const varnelo_qr_symbol* symbol) {
+  return symbol ? symbol->symbol.MaskPattern() : -1;
+}
 
 void varnelo_qr_symbol_free(varnelo_qr_symbol* symbol) { delete symbol; }
 
@@ -141,58 +153,76 @@ int varnelo_qr_export(const varnelo_qr_symbol* symbol, int format, int margin, c
                       std::size_t capacity, std::size_t* length) {
   if (!symbol || !length) return VARNELO_QR_ERROR_NULL_ARGUMENT;
   if (margin < 0 || margin > VARNELO_QR_MAX_MARGIN) return VARNELO_QR_ERROR_BAD_ARGUMENT;
-  if (format < VARNELO_QR_FORMAT_SVG || format > VARNELO_QR_FORMAT_UTF8) return VARNELO_QR_ERROR_BAD_ARGUMENT;
+  if (format < VARNELO_QR_FORMAT_SVG || format > VARNELO_QR_FORMAT_UTF8)
+    return VARNELO_QR_ERROR_BAD_ARGUMENT;
   return Guard([&] {
     const qr::Symbol& code = symbol->symbol;
-    if (format == VARNELO_QR_FORMAT_UTF8) return Deliver(code.ToHalfBlocks(margin), false, buffer, capacity, length);
-    const qr::VectorFormat vector = format == VARNELO_QR_FORMAT_SVG   ? qr::VectorFormat::Svg
-                                    : format == VARNELO_QR_FORMAT_EPS ? qr::VectorFormat::Eps
-                                                                      : qr::VectorFormat::PostScript;
-    const qr::ByteBuffer document = qr::ExportVector(code.View(margin), static_cast<std::int16_t>(vector));
+    if (format == VARNELO_QR_FORMAT_UTF8)
+      return Deliver(code.ToHalfBlocks(margin), false, buffer, capacity, length);
+    const qr::VectorFormat vector = format == VARNELO_QR_FORMAT_SVG ? qr::VectorFormat::Svg
+                                    : format == VARNELO_QR_FORMAT_EPS
+                                        ? qr::VectorFormat::Eps
+                                        : qr::VectorFormat::PostScript;
+    const qr::ByteBuffer document =
+        qr::ExportVector(code.View(margin), static_cast<std::int16_t>(vector));
     if (document.empty()) return VARNELO_QR_ERROR_INTERNAL;
-    return Deliver(std::string_view(reinterpret_cast<const char*>(document.data()), document.size()), false,
+    return Deliver(
+        std::string_view(reinterpret_cast<const char*>(document.data()), document.size()), false,
+        buffer, capacity, length);
+  });
+}
+
+int varnelo_qr_payload_wifi(const char* ssid, int security, const char* password, int hidden,
+                            char* buffer, std::size_t capacity, std::size_t* length) {
+  if (!ssid || !password || !length) return VARNELO_QR_ERROR_NULL_ARGUMENT;
+  if (security < 0 || security > 2) return VARNELO_QR_ERROR_BAD_ARGUMENT;
+  return Guard([&] {
+    const std::optional<bool> isWep =
+        security == 0 ? std::nullopt : std::optional<bool>(security == 1);
+    return Deliver(qr::MakeWifi(ssid, isWep, security == 0 ? "" : password, hidden != 0), true,
                    buffer, capacity, length);
   });
 }
 
-int varnelo_qr_payload_wifi(const char* ssid, int security, const char* password, int hidden, char* buffer,
-                            std::size_t capacity, std::size_t* length) {
-  if (!ssid || !password || !length) return VARNELO_QR_ERROR_NULL_ARGUMENT;
-  if (security < 0 || security > 2) return VARNELO_QR_ERROR_BAD_ARGUMENT;
-  return Guard([&] {
-    const std::optional<bool> isWep = security == 0 ? std::nullopt : std::optional<bool>(security == 1);
-    return Deliver(qr::MakeWifi(ssid, isWep, security == 0 ? "" : password, hidden != 0), true, buffer,
-                   capacity, length);
-  });
-}
-
-int varnelo_qr_payload_mailto(const char* address, char* buffer, std::size_t capacity, std::size_t* length) {
+int varnelo_qr_payload_mailto(const char* address, char* buffer, std::size_t capacity,
+                              std::size_t* length) {
   if (!address || !length) return VARNELO_QR_ERROR_NULL_ARGUMENT;
   return Guard([&] { return Deliver(qr::MakeMailto(address), true, buffer, capacity, length); });
 }
 
-int varnelo_qr_payload_tel(const char* number, char* buffer, std::size_t capacity, std::size_t* length) {
+int varnelo_qr_payload_tel(const char* number, char* buffer, std::size_t capacity,
+                           std::size_t* length) {
   if (!number || !length) return VARNELO_QR_ERROR_NULL_ARGUMENT;
   return Guard([&] { return Deliver(qr::MakeTel(number), true, buffer, capacity, length); });
 }
 
-int varnelo_qr_payload_geo(const char* latitude, const char* longitude, char* buffer, std::size_t capacity,
-                           std::size_t* length) {
+int varnelo_qr_payload_geo(const char* latitude, const char* longitude, char* buffer,
+                           std::size_t capacity, std::size_t* length) {
   if (!latitude || !longitude || !length) return VARNELO_QR_ERROR_NULL_ARGUMENT;
-  return Guard([&] { return Deliver(qr::MakeGeo(latitude, longitude), true, buffer, capacity, length); });
+  return Guard(
+      [&] { return Deliver(qr::MakeGeo(latitude, longitude), true, buffer, capacity, length); });
 }
 
 const char* varnelo_qr_error_message(int code) {
   switch (code) {
-    case VARNELO_QR_OK: return "success";
-    case VARNELO_QR_ERROR_NULL_ARGUMENT: return "a required pointer argument was NULL";
-    case VARNELO_QR_ERROR_DATA_TOO_LONG: return "the data does not fit in a symbol of the allowed versions";
-    case VARNELO_QR_ERROR_BAD_OPTION: return "an option is out of range";
-    case VARNELO_QR_ERROR_BUFFER_TOO_SMALL: return "the buffer is too small";
-    case VARNELO_QR_ERROR_OUT_OF_MEMORY: return "out of memory";
-    case VARNELO_QR_ERROR_BAD_ARGUMENT: return "an argument is out of range";
-    case VARNELO_QR_ERROR_INTERNAL: return "internal error";
-    default: return "unknown error code";
+    case VARNELO_QR_OK:
+      return "success";
+    case VARNELO_QR_ERROR_NULL_ARGUMENT:
+      return "a required pointer argument was NULL";
+    case VARNELO_QR_ERROR_DATA_TOO_LONG:
+      return "the data does not fit in a symbol of the allowed versions";
+    case VARNELO_QR_ERROR_BAD_OPTION:
+      return "an option is out of range";
+    case VARNELO_QR_ERROR_BUFFER_TOO_SMALL:
+      return "the buffer is too small";
+    case VARNELO_QR_ERROR_OUT_OF_MEMORY:
+      return "out of memory";
+    case VARNELO_QR_ERROR_BAD_ARGUMENT:
+      return "an argument is out of range";
+    case VARNELO_QR_ERROR_INTERNAL:
+      return "internal error";
+    default:
+      return "unknown error code";
   }
 }
 

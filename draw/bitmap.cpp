@@ -19,7 +19,9 @@ void Bitmap::Release() {
 
 void Bitmap::OnImageHandleChanged(NativeHandle handle) { OnBitmapHandleChanged(handle); }
 
-void Bitmap::OnBitmapHandleChanged(NativeHandle handle) { bitmap_ = static_cast<native::Bitmap*>(handle); }
+void Bitmap::OnBitmapHandleChanged(NativeHandle handle) {
+  bitmap_ = static_cast<native::Bitmap*>(handle);
+}
 
 bool Bitmap::Dispose() {
   const bool disposed = Image::Dispose();
@@ -29,20 +31,22 @@ bool Bitmap::Dispose() {
 
 bool Bitmap::CreateFromFile(const TextBytes& fileName, std::optional<bool> useIcm) {
   const std::wstring name = WideFromAnsi(fileName);
-  return CreateNative(useIcm.value_or(false) ? flat::GdipCreateBitmapFromFileICM : flat::GdipCreateBitmapFromFile,
-                      name.c_str());
+  return CreateNative(
+      useIcm.value_or(false) ? flat::GdipCreateBitmapFromFileICM : flat::GdipCreateBitmapFromFile,
+      name.c_str());
 }
 
 bool Bitmap::CreateFromFileW(const ByteBuffer& fileName, std::optional<bool> useIcm) {
   const std::wstring name = WideFromBytes(fileName);
-  return CreateNative(useIcm.value_or(false) ? flat::GdipCreateBitmapFromFileICM : flat::GdipCreateBitmapFromFile,
-                      name.c_str());
+  return CreateNative(
+      useIcm.value_or(false) ? flat::GdipCreateBitmapFromFileICM : flat::GdipCreateBitmapFromFile,
+      name.c_str());
 }
 
 bool Bitmap::CreateFromBytes(const ByteBuffer& bytes, std::optional<bool> useIcm) {
-  return LoadThroughStream(
-      bitmapStream_, bytes,
-      useIcm.value_or(false) ? flat::GdipCreateBitmapFromStreamICM : flat::GdipCreateBitmapFromStream);
+  return LoadThroughStream(bitmapStream_, bytes,
+                           useIcm.value_or(false) ? flat::GdipCreateBitmapFromStreamICM
+                                                  : flat::GdipCreateBitmapFromStream);
 }
 
 bool Bitmap::CreateFromScan0(int width, int height, int stride, int pixelFormat, void* pixels) {
@@ -67,7 +71,9 @@ bool Bitmap::CreateFromHBITMAP(HBITMAP bitmap, std::optional<HPALETTE> palette) 
   return CreateNative(flat::GdipCreateBitmapFromHBITMAP, bitmap, palette.value_or(nullptr));
 }
 
-bool Bitmap::CreateFromHICON(HICON icon) { return CreateNative(flat::GdipCreateBitmapFromHICON, icon); }
+bool Bitmap::CreateFromHICON(HICON icon) {
+  return CreateNative(flat::GdipCreateBitmapFromHICON, icon);
+}
 
 bool Bitmap::CreateFromResource(HINSTANCE module, const wchar_t* resourceName) {
   return CreateNative(flat::GdipCreateBitmapFromResource, module, resourceName);
@@ -75,7 +81,8 @@ bool Bitmap::CreateFromResource(HINSTANCE module, const wchar_t* resourceName) {
 
 HBITMAP Bitmap::GetHBITMAP(std::optional<ArgbColor> background) const {
   HBITMAP result = nullptr;
-  if (!Call(flat::GdipCreateHBITMAPFromBitmap, bitmap_, &result, static_cast<native::ARGB>(background.value_or(0)))) {
+  if (!Call(flat::GdipCreateHBITMAPFromBitmap, bitmap_, &result,
+            static_cast<native::ARGB>(background.value_or(0)))) {
     return nullptr;
   }
   return result;
@@ -93,16 +100,21 @@ bool Bitmap::CloneAreaI(const RectI& area, int pixelFormat, Bitmap& target) cons
                     static_cast<native::PixelFormat>(pixelFormat), bitmap_);
 }
 
-bool Bitmap::LockBits(const RectI* area, unsigned lockFlags, int pixelFormat, native::BitmapData* data) {
+bool Bitmap::LockBits(const RectI* area, unsigned lockFlags, int pixelFormat,
+                      native::BitmapData* data) {
   native::Rect rect;
   if (area) rect = native::Rect(area->x, area->y, area->width, area->height);
-  return Call(flat::GdipBitmapLockBits, bitmap_, area ? &rect : nullptr, static_cast<UINT>(lockFlags),
-              static_cast<native::PixelFormat>(pixelFormat), data);
+  return Call(flat::GdipBitmapLockBits, bitmap_, area ? &rect : nullptr,
+              static_cast<UINT>(lockFlags), static_cast<native::PixelFormat>(pixelFormat), data);
 }
 
-bool Bitmap::UnlockBits(native::BitmapData* data) { return Call(flat::GdipBitmapUnlockBits, bitmap_, data); }
+bool Bitmap::UnlockBits(native::BitmapData* data) {
+  return Call(flat::GdipBitmapUnlockBits, bitmap_, data);
+}
 
-ArgbColor Bitmap::GetPixel(int x, int y) const { return Query(flat::GdipBitmapGetPixel, bitmap_, x, y); }
+ArgbColor Bitmap::GetPixel(int x, int y) const {
+  return Query(flat::GdipBitmapGetPixel, bitmap_, x, y);
+}
 
 bool Bitmap::SetPixel(int x, int y, ArgbColor color) {
   return Call(flat::GdipBitmapSetPixel, bitmap_, x, y, static_cast<native::ARGB>(color));
@@ -121,9 +133,9 @@ bool Bitmap::ApplyEffect(EffectObject& effect, const RECT* area) {
   if (area) rect = *area;
   void* auxData = nullptr;
   INT auxSize = 0;
-  const bool applied =
-      Call(flat::GdipBitmapApplyEffect, bitmap_, static_cast<native::Effect*>(effect.GetNativeHandle()),
-           area ? &rect : nullptr, static_cast<BOOL>(effect.UsesAuxData()), &auxData, &auxSize);
+  const bool applied = Call(
+      flat::GdipBitmapApplyEffect, bitmap_, static_cast<native::Effect*>(effect.GetNativeHandle()),
+      area ? &rect : nullptr, static_cast<BOOL>(effect.UsesAuxData()), &auxData, &auxSize);
   effect.SetAuxData(auxData, auxSize);
   return applied;
 }
@@ -153,11 +165,13 @@ bool Bitmap::Rotate(float angle, Bitmap& target, std::optional<ArgbColor> backgr
   if (LastStatus() != kStatusOk) return false;
   const int height = GetHeight();
   if (LastStatus() != kStatusOk) return false;
-  const SizeF canvas =
-      size ? *size : RotatedSize(static_cast<float>(width), static_cast<float>(height), static_cast<int>(angle));
+  const SizeF canvas = size ? *size
+                            : RotatedSize(static_cast<float>(width), static_cast<float>(height),
+                                          static_cast<int>(angle));
 
   Bitmap turned;
-  if (!turned.CreateWithSize(static_cast<int>(canvas.width), static_cast<int>(canvas.height))) return false;
+  if (!turned.CreateWithSize(static_cast<int>(canvas.width), static_cast<int>(canvas.height)))
+    return false;
   if (!turned.SetResolution(GetHorizontalResolution(), GetVerticalResolution())) return false;
   int status = kStatusOk;
   {

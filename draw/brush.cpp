@@ -11,13 +11,19 @@ void Brush::OnHandleChanged(NativeHandle handle) {
   OnSolidFillHandleChanged(handle);
 }
 
-void Brush::OnSolidFillHandleChanged(NativeHandle handle) { solidFill_ = static_cast<native::SolidFill*>(handle); }
+void Brush::OnSolidFillHandleChanged(NativeHandle handle) {
+  solidFill_ = static_cast<native::SolidFill*>(handle);
+}
 
 bool Brush::Delete() { return ReleaseNative(); }
 
-int Brush::DeleteNative(NativeHandle handle) { return flat::GdipDeleteBrush(static_cast<native::Brush*>(handle)); }
+int Brush::DeleteNative(NativeHandle handle) {
+  return flat::GdipDeleteBrush(static_cast<native::Brush*>(handle));
+}
 
-bool Brush::CloneTo(Brush& target) const { return CreateInto(target, flat::GdipCloneBrush, brush_); }
+bool Brush::CloneTo(Brush& target) const {
+  return CreateInto(target, flat::GdipCloneBrush, brush_);
+}
 
 int Brush::GetType() const { return static_cast<int>(Query(flat::GdipGetBrushType, brush_)); }
 

@@ -15,14 +15,17 @@ constexpr std::size_t kValueSizes[] = {0, 1, 1, 2, 4, 8, 8, 1, 16};
 
 constexpr std::size_t kEntriesOffset = offsetof(native::EncoderParameters, Parameter);
 
-std::size_t ValueSize(std::uint32_t type) { return type < std::size(kValueSizes) ? kValueSizes[type] : 0; }
+std::size_t ValueSize(std::uint32_t type) {
+  return type < std::size(kValueSizes) ? kValueSizes[type] : 0;
+}
 
 }  // namespace
 
 CLSID FindEncoder(const GuidText& formatId) {
   UINT count = 0;
   UINT size = 0;
-  if (native::flat::GdipGetImageEncodersSize(&count, &size) != native::Ok || size == 0) return CLSID{};
+  if (native::flat::GdipGetImageEncodersSize(&count, &size) != native::Ok || size == 0)
+    return CLSID{};
   std::vector<std::uint64_t> buffer((size + 7) / 8);
   auto* codecs = reinterpret_cast<native::ImageCodecInfo*>(buffer.data());
   if (native::flat::GdipGetImageEncoders(count, size, codecs) != native::Ok) return CLSID{};
@@ -43,8 +46,8 @@ bool EncoderParameterBlock::Build(const EncoderParameterList& list) {
   storage_.assign((bytes + 7) / 8, 0);
   auto* block = reinterpret_cast<native::EncoderParameters*>(storage_.data());
   block->Count = static_cast<UINT>(list.entries.size());
-  auto* entries =
-      reinterpret_cast<native::EncoderParameter*>(reinterpret_cast<std::uint8_t*>(storage_.data()) + kEntriesOffset);
+  auto* entries = reinterpret_cast<native::EncoderParameter*>(
+      reinterpret_cast<std::uint8_t*>(storage_.data()) + kEntriesOffset);
   for (std::size_t i = 0; i < list.entries.size(); ++i) {
     const EncoderParameter& entry = list.entries[i];
     entries[i].Guid = GuidFromText(entry.guid);
@@ -56,7 +59,8 @@ bool EncoderParameterBlock::Build(const EncoderParameterList& list) {
 }
 
 const native::EncoderParameters* EncoderParameterBlock::get() const {
-  return storage_.empty() ? nullptr : reinterpret_cast<const native::EncoderParameters*>(storage_.data());
+  return storage_.empty() ? nullptr
+                          : reinterpret_cast<const native::EncoderParameters*>(storage_.data());
 }
 
 const native::EncoderParameters* BlockFor(const std::optional<EncoderParameterList>& parameters,

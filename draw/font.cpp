@@ -14,11 +14,11 @@ using detail::Query;
 
 namespace {
 
-
 // The 60-byte ANSI logical font of a GDI font, or nothing.
 std::optional<LOGFONTA> LogFontOf(HGDIOBJ font) {
   LOGFONTA logFont{};
-  if (!font || GetObjectA(font, sizeof logFont, &logFont) != static_cast<int>(sizeof logFont)) return std::nullopt;
+  if (!font || GetObjectA(font, sizeof logFont, &logFont) != static_cast<int>(sizeof logFont))
+    return std::nullopt;
   return logFont;
 }
 
@@ -28,9 +28,12 @@ void Font::OnHandleChanged(NativeHandle handle) { font_ = static_cast<native::Fo
 
 bool Font::Delete() { return ReleaseNative(); }
 
-int Font::DeleteNative(NativeHandle handle) { return flat::GdipDeleteFont(static_cast<native::Font*>(handle)); }
+int Font::DeleteNative(NativeHandle handle) {
+  return flat::GdipDeleteFont(static_cast<native::Font*>(handle));
+}
 
-bool Font::CreateFromFamily(const FontFamily& family, float size, std::optional<int> style, std::optional<int> unit) {
+bool Font::CreateFromFamily(const FontFamily& family, float size, std::optional<int> style,
+                            std::optional<int> unit) {
   return CreateNative(flat::GdipCreateFont, NativeOf<native::FontFamily>(family), size,
                       style.value_or(0), static_cast<native::Unit>(unit.value_or(0)));
 }
@@ -42,7 +45,8 @@ bool Font::CreateDefault() {
   return CreateNative(flat::GdipCreateFontFromLogfontA, screen.get(), &*logFont);
 }
 
-bool Font::CreateFromMadeFamily(FontFamily& family, float size, std::optional<int> style, std::optional<int> unit) {
+bool Font::CreateFromMadeFamily(FontFamily& family, float size, std::optional<int> style,
+                                std::optional<int> unit) {
   const bool created = CreateFromFamily(family, size, style, unit);
   // Giving the temporary family back does not replace the font call's status.
   const int status = LastStatus();
@@ -51,7 +55,8 @@ bool Font::CreateFromMadeFamily(FontFamily& family, float size, std::optional<in
   return created;
 }
 
-bool Font::CreateFromName(const TextBytes& familyName, float size, std::optional<int> style, std::optional<int> unit) {
+bool Font::CreateFromName(const TextBytes& familyName, float size, std::optional<int> style,
+                          std::optional<int> unit) {
   FontFamily family;
   {
     const FontCollection installed;  // no handle: the installed fonts
@@ -98,7 +103,9 @@ bool Font::GetLogFontW(const Graphics& graphics, LOGFONTW* logFont) const {
   return Call(flat::GdipGetLogFontW, font_, NativeOf<native::Graphics>(graphics), logFont);
 }
 
-bool Font::GetFamily(FontFamily& target) const { return CreateInto(target, flat::GdipGetFamily, font_); }
+bool Font::GetFamily(FontFamily& target) const {
+  return CreateInto(target, flat::GdipGetFamily, font_);
+}
 
 int Font::GetStyle() const { return Query(flat::GdipGetFontStyle, font_); }
 float Font::GetSize() const { return Query(flat::GdipGetFontSize, font_); }

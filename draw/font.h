@@ -24,17 +24,20 @@ class Font : public DrawObject {
   virtual bool Delete();
   // style: the library's style bits, omitted 0 (regular); unit: the
   // library's unit, omitted 0 (world).
-  bool CreateFromFamily(const FontFamily& family, float size, std::optional<int> style = std::nullopt,
+  bool CreateFromFamily(const FontFamily& family, float size,
+                        std::optional<int> style = std::nullopt,
                         std::optional<int> unit = std::nullopt);
   // The stock default GUI font. False without touching the last status when
   // its logical font cannot be read.
   bool CreateDefault();
   // A family of the installed fonts by name; result and status are those of
   // the font call (a missing family makes it fail).
-  bool CreateFromName(const TextBytes& familyName, float size, std::optional<int> style = std::nullopt,
+  bool CreateFromName(const TextBytes& familyName, float size,
+                      std::optional<int> style = std::nullopt,
                       std::optional<int> unit = std::nullopt);
   // familyName: UTF-16 bytes.
-  bool CreateFromNameW(const ByteBuffer& familyName, float size, std::optional<int> style = std::nullopt,
+  bool CreateFromNameW(const ByteBuffer& familyName, float size,
+                       std::optional<int> style = std::nullopt,
                        std::optional<int> unit = std::nullopt);
   bool CreateFromHDC(HDC dc);
   // The GDI font's logical font when it can be read, else the DC's font.
@@ -57,7 +60,8 @@ class Font : public DrawObject {
 
  private:
   // The font call of CreateFromName and CreateFromNameW on a made family.
-  bool CreateFromMadeFamily(FontFamily& family, float size, std::optional<int> style, std::optional<int> unit);
+  bool CreateFromMadeFamily(FontFamily& family, float size, std::optional<int> style,
+                            std::optional<int> unit);
 
   native::Font* font_ = nullptr;
 };

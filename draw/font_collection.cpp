@@ -17,9 +17,12 @@ void FontCollection::OnHandleChanged(NativeHandle handle) {
 
 void FontCollection::OnCollectionHandleChanged(NativeHandle) {}
 
-int FontCollection::GetFamilyCount() const { return Query(flat::GdipGetFontCollectionFamilyCount, collection_); }
+int FontCollection::GetFamilyCount() const {
+  return Query(flat::GdipGetFontCollectionFamilyCount, collection_);
+}
 
-int FontCollection::GetFamilies(int wanted, std::vector<std::unique_ptr<FontFamily>>& families) const {
+int FontCollection::GetFamilies(int wanted,
+                                std::vector<std::unique_ptr<FontFamily>>& families) const {
   if (wanted < 1) {
     detail::Refuse();
     return 0;
@@ -33,7 +36,8 @@ int FontCollection::GetFamilies(int wanted, std::vector<std::unique_ptr<FontFami
   std::vector<native::FontFamily*> handles(static_cast<std::size_t>(sought), nullptr);
   INT found = 0;
   families.clear();
-  if (!Call(flat::GdipGetFontCollectionFamilyList, collection_, sought, handles.data(), &found)) return 0;
+  if (!Call(flat::GdipGetFontCollectionFamilyList, collection_, sought, handles.data(), &found))
+    return 0;
   if (found < 0 || found > sought) found = 0;
   // The list lends the collection's own families; each object gets a clone
   // it can give back with Delete without harming the collection.

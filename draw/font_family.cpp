@@ -15,10 +15,11 @@ namespace {
 
 constexpr int kNameUnits = LF_FACESIZE;  // 32 UTF-16 units, 64 bytes
 
-
 }  // namespace
 
-void FontFamily::OnHandleChanged(NativeHandle handle) { family_ = static_cast<native::FontFamily*>(handle); }
+void FontFamily::OnHandleChanged(NativeHandle handle) {
+  family_ = static_cast<native::FontFamily*>(handle);
+}
 
 bool FontFamily::Delete() { return ReleaseNative(); }
 
@@ -28,19 +29,27 @@ int FontFamily::DeleteNative(NativeHandle handle) {
 
 bool FontFamily::CreateFromName(const TextBytes& name, const FontCollection* collection) {
   const std::wstring wide = WideFromAnsi(name);
-  return CreateNative(flat::GdipCreateFontFamilyFromName, wide.c_str(), NativeOf<native::FontCollection>(collection));
+  return CreateNative(flat::GdipCreateFontFamilyFromName, wide.c_str(),
+                      NativeOf<native::FontCollection>(collection));
 }
 
 bool FontFamily::CreateFromNameW(const ByteBuffer& name, const FontCollection* collection) {
   const std::wstring wide = WideFromBytes(name);
-  return CreateNative(flat::GdipCreateFontFamilyFromName, wide.c_str(), NativeOf<native::FontCollection>(collection));
+  return CreateNative(flat::GdipCreateFontFamilyFromName, wide.c_str(),
+                      NativeOf<native::FontCollection>(collection));
 }
 
-bool FontFamily::GenericSansSerif() { return CreateNative(flat::GdipGetGenericFontFamilySansSerif); }
+bool FontFamily::GenericSansSerif() {
+  return CreateNative(flat::GdipGetGenericFontFamilySansSerif);
+}
 bool FontFamily::GenericSerif() { return CreateNative(flat::GdipGetGenericFontFamilySerif); }
-bool FontFamily::GenericMonospace() { return CreateNative(flat::GdipGetGenericFontFamilyMonospace); }
+bool FontFamily::GenericMonospace() {
+  return CreateNative(flat::GdipGetGenericFontFamilyMonospace);
+}
 
-bool FontFamily::CloneTo(FontFamily& target) const { return CreateInto(target, flat::GdipCloneFontFamily, family_); }
+bool FontFamily::CloneTo(FontFamily& target) const {
+  return CreateInto(target, flat::GdipCloneFontFamily, family_);
+}
 
 TextBytes FontFamily::GetName() const {
   WCHAR name[kNameUnits] = {};
@@ -60,9 +69,17 @@ bool FontFamily::IsStyleAvailable(int style) const {
   return Query(flat::GdipIsStyleAvailable, family_, style) != FALSE;
 }
 
-int FontFamily::GetEmHeight(int style) const { return Query(flat::GdipGetEmHeight, family_, style); }
-int FontFamily::GetCellAscent(int style) const { return Query(flat::GdipGetCellAscent, family_, style); }
-int FontFamily::GetCellDescent(int style) const { return Query(flat::GdipGetCellDescent, family_, style); }
-int FontFamily::GetLineSpacing(int style) const { return Query(flat::GdipGetLineSpacing, family_, style); }
+int FontFamily::GetEmHeight(int style) const {
+  return Query(flat::GdipGetEmHeight, family_, style);
+}
+int FontFamily::GetCellAscent(int style) const {
+  return Query(flat::GdipGetCellAscent, family_, style);
+}
+int FontFamily::GetCellDescent(int style) const {
+  return Query(flat::GdipGetCellDescent, family_, style);
+}
+int FontFamily::GetLineSpacing(int style) const {
+  return Query(flat::GdipGetLineSpacing, family_, style);
+}
 
 }  // namespace varnelo::draw

@@ -21,7 +21,8 @@ constexpr std::size_t kPaletteHeader = offsetof(native::ColorPalette, Entries);
 
 // Saves through `save`(encoder class ID, parameter block or none).
 template <typename Save>
-bool SaveWithEncoder(const CLSID& encoder, const std::optional<EncoderParameterList>& parameters, Save save) {
+bool SaveWithEncoder(const CLSID& encoder, const std::optional<EncoderParameterList>& parameters,
+                     Save save) {
   EncoderParameterBlock block;
   bool refused = false;
   const native::EncoderParameters* params = BlockFor(parameters, block, refused);
@@ -51,26 +52,33 @@ bool Image::Dispose() {
   return disposed;
 }
 
-int Image::DeleteNative(NativeHandle handle) { return flat::GdipDisposeImage(static_cast<native::Image*>(handle)); }
+int Image::DeleteNative(NativeHandle handle) {
+  return flat::GdipDisposeImage(static_cast<native::Image*>(handle));
+}
 
 bool Image::LoadFromFile(const TextBytes& fileName, std::optional<bool> useIcm) {
   const std::wstring name = WideFromAnsi(fileName);
-  return CreateNative(useIcm.value_or(false) ? flat::GdipLoadImageFromFileICM : flat::GdipLoadImageFromFile,
-                      name.c_str());
+  return CreateNative(
+      useIcm.value_or(false) ? flat::GdipLoadImageFromFileICM : flat::GdipLoadImageFromFile,
+      name.c_str());
 }
 
 bool Image::LoadFromFileW(const ByteBuffer& fileName, std::optional<bool> useIcm) {
   const std::wstring name = WideFromBytes(fileName);
-  return CreateNative(useIcm.value_or(false) ? flat::GdipLoadImageFromFileICM : flat::GdipLoadImageFromFile,
-                      name.c_str());
+  return CreateNative(
+      useIcm.value_or(false) ? flat::GdipLoadImageFromFileICM : flat::GdipLoadImageFromFile,
+      name.c_str());
 }
 
 bool Image::LoadFromBytes(const ByteBuffer& bytes, std::optional<bool> useIcm) {
-  return LoadThroughStream(stream_, bytes,
-                           useIcm.value_or(false) ? flat::GdipLoadImageFromStreamICM : flat::GdipLoadImageFromStream);
+  return LoadThroughStream(
+      stream_, bytes,
+      useIcm.value_or(false) ? flat::GdipLoadImageFromStreamICM : flat::GdipLoadImageFromStream);
 }
 
-bool Image::CloneTo(Image& target) const { return CreateInto(target, flat::GdipCloneImage, image_); }
+bool Image::CloneTo(Image& target) const {
+  return CreateInto(target, flat::GdipCloneImage, image_);
+}
 
 bool Image::GetEncoderParameterList(const GuidText& formatId, EncoderParameterList& list) const {
   const CLSID encoder = FindEncoder(formatId);
@@ -100,12 +108,14 @@ bool SaveImageFile(native::Image* image, const std::wstring& name, const GuidTex
 
 bool Image::SaveFile(const TextBytes& fileName, const std::optional<GuidText>& formatId,
                      const std::optional<EncoderParameterList>& parameters) const {
-  return SaveImageFile(image_, WideFromAnsi(fileName), formatId.value_or(kImageFormatBmp), parameters);
+  return SaveImageFile(image_, WideFromAnsi(fileName), formatId.value_or(kImageFormatBmp),
+                       parameters);
 }
 
 bool Image::SaveFileW(const ByteBuffer& fileName, const std::optional<GuidText>& formatId,
                       const std::optional<EncoderParameterList>& parameters) const {
-  return SaveImageFile(image_, WideFromBytes(fileName), formatId.value_or(kImageFormatBmp), parameters);
+  return SaveImageFile(image_, WideFromBytes(fileName), formatId.value_or(kImageFormatBmp),
+                       parameters);
 }
 
 ByteBuffer Image::SaveToBytes(const std::optional<GuidText>& formatId,
@@ -116,9 +126,10 @@ ByteBuffer Image::SaveToBytes(const std::optional<GuidText>& formatId,
     SetLastStatus(kStatusOutOfMemory);
     return {};
   }
-  const bool saved = SaveWithEncoder(FindEncoder(format), parameters, [&](const CLSID* encoder, auto params) {
-    return Call(flat::GdipSaveImageToStream, image_, sink.GetStream(), encoder, params);
-  });
+  const bool saved =
+      SaveWithEncoder(FindEncoder(format), parameters, [&](const CLSID* encoder, auto params) {
+        return Call(flat::GdipSaveImageToStream, image_, sink.GetStream(), encoder, params);
+      });
   return saved ? sink.ToBytes() : ByteBuffer{};
 }
 
@@ -157,8 +168,12 @@ ImageBounds Image::GetBounds() const {
 
 int Image::GetWidth() const { return static_cast<int>(Query(flat::GdipGetImageWidth, image_)); }
 int Image::GetHeight() const { return static_cast<int>(Query(flat::GdipGetImageHeight, image_)); }
-float Image::GetHorizontalResolution() const { return Query(flat::GdipGetImageHorizontalResolution, image_); }
-float Image::GetVerticalResolution() const { return Query(flat::GdipGetImageVerticalResolution, image_); }
+float Image::GetHorizontalResolution() const {
+  return Query(flat::GdipGetImageHorizontalResolution, image_);
+}
+float Image::GetVerticalResolution() const {
+  return Query(flat::GdipGetImageVerticalResolution, image_);
+}
 int Image::GetFlags() const { return static_cast<int>(Query(flat::GdipGetImageFlags, image_)); }
 
 GuidText Image::GetRawFormat() const {
@@ -167,7 +182,9 @@ GuidText Image::GetRawFormat() const {
   return TextFromGuid(format);
 }
 
-int Image::GetPixelFormat() const { return static_cast<int>(Query(flat::GdipGetImagePixelFormat, image_)); }
+int Image::GetPixelFormat() const {
+  return static_cast<int>(Query(flat::GdipGetImagePixelFormat, image_));
+}
 
 bool Image::GetPalette(Palette& palette) const {
   const INT size = Query(flat::GdipGetImagePaletteSize, image_);
@@ -178,7 +195,8 @@ bool Image::GetPalette(Palette& palette) const {
   const std::size_t fits = (static_cast<std::size_t>(size) - kPaletteHeader) / sizeof(ArgbColor);
   palette.flags = block->Flags;
   palette.count = block->Count;
-  palette.entries.assign(buffer.begin() + 2, buffer.begin() + 2 + std::min<std::size_t>(block->Count, fits));
+  palette.entries.assign(buffer.begin() + 2,
+                         buffer.begin() + 2 + std::min<std::size_t>(block->Count, fits));
   return true;
 }
 
@@ -188,13 +206,15 @@ bool Image::SetPalette(const Palette& palette) {
   buffer[0] = palette.flags;
   buffer[1] = palette.count;
   std::copy_n(palette.entries.begin(), palette.count, buffer.begin() + 2);
-  return Call(flat::GdipSetImagePalette, image_, reinterpret_cast<const native::ColorPalette*>(buffer.data()));
+  return Call(flat::GdipSetImagePalette, image_,
+              reinterpret_cast<const native::ColorPalette*>(buffer.data()));
 }
 
 bool Image::GetThumbnail(int width, int height, Image& target) const {
   native::Image* thumbnail = nullptr;
-  if (!Call(flat::GdipGetImageThumbnail, image_, static_cast<UINT>(width), static_cast<UINT>(height), &thumbnail,
-            native::GetThumbnailImageAbort{}, static_cast<void*>(nullptr))) {
+  if (!Call(flat::GdipGetImageThumbnail, image_, static_cast<UINT>(width),
+            static_cast<UINT>(height), &thumbnail, native::GetThumbnailImageAbort{},
+            static_cast<void*>(nullptr))) {
     return false;
   }
   target.AdoptNativeHandle(thumbnail);
@@ -222,7 +242,8 @@ bool Image::SelectActiveFrame(const GuidText& dimensionId, int index) {
 }
 
 bool Image::RotateFlip(int rotateFlipType) {
-  return Call(flat::GdipImageRotateFlip, image_, static_cast<native::RotateFlipType>(rotateFlipType));
+  return Call(flat::GdipImageRotateFlip, image_,
+              static_cast<native::RotateFlipType>(rotateFlipType));
 }
 
 bool Image::GetFrameDelays(std::vector<std::int32_t>& delays) const {

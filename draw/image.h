@@ -55,8 +55,9 @@ class Image : public DrawObject {
                  const std::optional<EncoderParameterList>& parameters = std::nullopt) const;
   // The encoded image; empty when no encoder has the format (omitted: the
   // image's own raw format) or the save fails.
-  ByteBuffer SaveToBytes(const std::optional<GuidText>& formatId = std::nullopt,
-                         const std::optional<EncoderParameterList>& parameters = std::nullopt) const;
+  ByteBuffer SaveToBytes(
+      const std::optional<GuidText>& formatId = std::nullopt,
+      const std::optional<EncoderParameterList>& parameters = std::nullopt) const;
   bool SaveAdd(const EncoderParameterList& parameters) const;
   bool SaveAddImage(const Image& image, const EncoderParameterList& parameters) const;
   int GetType() const;

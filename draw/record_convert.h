@@ -30,7 +30,8 @@ auto ToNative(const std::vector<Record>& records) {
 
 template <typename Record, typename NativeRecord>
 void CopyBack(const std::vector<NativeRecord>& block, std::vector<Record>& records) {
-  for (std::size_t i = 0; i < records.size() && i < block.size(); ++i) records[i] = FromNative(block[i]);
+  for (std::size_t i = 0; i < records.size() && i < block.size(); ++i)
+    records[i] = FromNative(block[i]);
 }
 
 }  // namespace varnelo::draw

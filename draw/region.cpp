@@ -20,11 +20,15 @@ native::CombineMode ModeOf(std::optional<int> combineMode) {
 
 }  // namespace
 
-void Region::OnHandleChanged(NativeHandle handle) { region_ = static_cast<native::Region*>(handle); }
+void Region::OnHandleChanged(NativeHandle handle) {
+  region_ = static_cast<native::Region*>(handle);
+}
 
 bool Region::Delete() { return ReleaseNative(); }
 
-int Region::DeleteNative(NativeHandle handle) { return flat::GdipDeleteRegion(static_cast<native::Region*>(handle)); }
+int Region::DeleteNative(NativeHandle handle) {
+  return flat::GdipDeleteRegion(static_cast<native::Region*>(handle));
+}
 
 bool Region::Create() { return CreateNative(flat::GdipCreateRegion); }
 
@@ -38,16 +42,22 @@ bool Region::CreateFromRectI(const RectI& rect) {
   return CreateNative(flat::GdipCreateRegionRectI, &block);
 }
 
-bool Region::CreateFromPath(const DrawObject& path) { return CreateNative(flat::GdipCreateRegionPath, NativeOf<native::Path>(path)); }
+bool Region::CreateFromPath(const DrawObject& path) {
+  return CreateNative(flat::GdipCreateRegionPath, NativeOf<native::Path>(path));
+}
 
-bool Region::CreateFromHrgn(HRGN region) { return CreateNative(flat::GdipCreateRegionHrgn, region); }
+bool Region::CreateFromHrgn(HRGN region) {
+  return CreateNative(flat::GdipCreateRegionHrgn, region);
+}
 
 bool Region::CreateFromData(const ByteBuffer& data, int size) {
   if (size < 0 || static_cast<std::size_t>(size) > data.size()) return detail::Refuse();
   return CreateNative(flat::GdipCreateRegionRgnData, data.data(), size);
 }
 
-bool Region::CloneTo(Region& target) const { return CreateInto(target, flat::GdipCloneRegion, region_); }
+bool Region::CloneTo(Region& target) const {
+  return CreateInto(target, flat::GdipCloneRegion, region_);
+}
 
 bool Region::MakeInfinite() { return Call(flat::GdipSetInfinite, region_); }
 bool Region::MakeEmpty() { return Call(flat::GdipSetEmpty, region_); }
@@ -67,22 +77,33 @@ bool Region::CombineRegion(const Region& region, std::optional<int> combineMode)
 }
 
 bool Region::CombinePath(const DrawObject& path, std::optional<int> combineMode) {
-  return Call(flat::GdipCombineRegionPath, region_, NativeOf<native::Path>(path), ModeOf(combineMode));
+  return Call(flat::GdipCombineRegionPath, region_, NativeOf<native::Path>(path),
+              ModeOf(combineMode));
 }
 
-bool Region::Translate(float dx, float dy) { return Call(flat::GdipTranslateRegion, region_, dx, dy); }
-bool Region::TranslateI(int dx, int dy) { return Call(flat::GdipTranslateRegionI, region_, dx, dy); }
-bool Region::Transform(const DrawObject& matrix) { return Call(flat::GdipTransformRegion, region_, NativeOf<native::Matrix>(matrix)); }
+bool Region::Translate(float dx, float dy) {
+  return Call(flat::GdipTranslateRegion, region_, dx, dy);
+}
+bool Region::TranslateI(int dx, int dy) {
+  return Call(flat::GdipTranslateRegionI, region_, dx, dy);
+}
+bool Region::Transform(const DrawObject& matrix) {
+  return Call(flat::GdipTransformRegion, region_, NativeOf<native::Matrix>(matrix));
+}
 
 RectF Region::GetBounds(const Graphics& graphics) const {
-  return FromNative(Query(flat::GdipGetRegionBounds, region_, NativeOf<native::Graphics>(&graphics)));
+  return FromNative(
+      Query(flat::GdipGetRegionBounds, region_, NativeOf<native::Graphics>(&graphics)));
 }
 
 RectI Region::GetBoundsI(const Graphics& graphics) const {
-  return FromNative(Query(flat::GdipGetRegionBoundsI, region_, NativeOf<native::Graphics>(&graphics)));
+  return FromNative(
+      Query(flat::GdipGetRegionBoundsI, region_, NativeOf<native::Graphics>(&graphics)));
 }
 
-int Region::GetDataSize() const { return static_cast<int>(Query(flat::GdipGetRegionDataSize, region_)); }
+int Region::GetDataSize() const {
+  return static_cast<int>(Query(flat::GdipGetRegionDataSize, region_));
+}
 
 ByteBuffer Region::GetData(int bufferSize, unsigned* filled) const {
   ByteBuffer data;
@@ -112,20 +133,23 @@ bool Region::IsInfinite(const Graphics& graphics) const {
 }
 
 bool Region::IsEqual(const Region& region, const Graphics& graphics) const {
-  return Query(flat::GdipIsEqualRegion, region_, region.region_, NativeOf<native::Graphics>(&graphics)) != FALSE;
+  return Query(flat::GdipIsEqualRegion, region_, region.region_,
+               NativeOf<native::Graphics>(&graphics)) != FALSE;
 }
 
 bool Region::IsVisiblePoint(const PointF& point, const Graphics* graphics) const {
-  return Query(flat::GdipIsVisibleRegionPoint, region_, point.x, point.y, NativeOf<native::Graphics>(graphics)) != FALSE;
+  return Query(flat::GdipIsVisibleRegionPoint, region_, point.x, point.y,
+               NativeOf<native::Graphics>(graphics)) != FALSE;
 }
 
 bool Region::IsVisiblePointI(const PointI& point, const Graphics* graphics) const {
-  return Query(flat::GdipIsVisibleRegionPointI, region_, point.x, point.y, NativeOf<native::Graphics>(graphics)) != FALSE;
+  return Query(flat::GdipIsVisibleRegionPointI, region_, point.x, point.y,
+               NativeOf<native::Graphics>(graphics)) != FALSE;
 }
 
 bool Region::IsVisibleRect(const RectF& rect, const Graphics* graphics) const {
-  return Query(flat::GdipIsVisibleRegionRect, region_, rect.x, rect.y, rect.width, rect.height, NativeOf<native::Graphics>(graphics)) !=
-         FALSE;
+  return Query(flat::GdipIsVisibleRegionRect, region_, rect.x, rect.y, rect.width, rect.height,
+               NativeOf<native::Graphics>(graphics)) != FALSE;
 }
 
 bool Region::IsVisibleRectI(const RectI& rect, const Graphics* graphics) const {
@@ -135,7 +159,8 @@ bool Region::IsVisibleRectI(const RectI& rect, const Graphics* graphics) const {
 
 int Region::GetScansCount(const DrawObject& matrix) const {
   UINT count = 0;
-  if (!Call(flat::GdipGetRegionScansCount, region_, &count, NativeOf<native::Matrix>(matrix))) return 0;
+  if (!Call(flat::GdipGetRegionScansCount, region_, &count, NativeOf<native::Matrix>(matrix)))
+    return 0;
   return static_cast<int>(count);
 }
 
@@ -144,7 +169,8 @@ namespace {
 // Both scan reads: ask the count, size the caller's array, read the scans
 // into a block of library rectangles and copy them back.
 template <typename Record, typename ReadScans>
-int ReadScansInto(native::Region* region, native::Matrix* matrix, std::vector<Record>& rects, ReadScans read) {
+int ReadScansInto(native::Region* region, native::Matrix* matrix, std::vector<Record>& rects,
+                  ReadScans read) {
   UINT count = 0;
   if (!Call(flat::GdipGetRegionScansCount, region, &count, matrix)) return 0;
   rects.assign(count, Record{});

@@ -27,7 +27,8 @@ class StringFormat : public DrawObject {
   // The release operation: GdipDeleteStringFormat; false without a handle.
   virtual bool Delete();
   // Both omitted: 0.
-  bool Create(std::optional<int> formatFlags = std::nullopt, std::optional<int> language = std::nullopt);
+  bool Create(std::optional<int> formatFlags = std::nullopt,
+              std::optional<int> language = std::nullopt);
   bool GenericDefault();
   bool GenericTypographic();
   bool CloneTo(StringFormat& target) const;

@@ -29,7 +29,8 @@ std::wstring WideFromBytes(const ByteBuffer& bytes) {
 TextBytes TextFromWide(const std::wstring& text, unsigned codePage) {
   if (text.empty()) return {};
   const int length = static_cast<int>(text.size());
-  const int bytes = WideCharToMultiByte(codePage, 0, text.data(), length, nullptr, 0, nullptr, nullptr);
+  const int bytes =
+      WideCharToMultiByte(codePage, 0, text.data(), length, nullptr, 0, nullptr, nullptr);
   if (bytes <= 0) return {};
   TextBytes narrow(static_cast<std::size_t>(bytes), '\0');
   WideCharToMultiByte(codePage, 0, text.data(), length, narrow.data(), bytes, nullptr, nullptr);

@@ -24,11 +24,9 @@ int main(int argc, char** argv) {
 
   qr::QrCode code;
   // Level Q, and the quiet zone readers need: four modules on every side.
-  if (!code.Generate(text, {.level = 3,
-                            .marginLeft = 4,
-                            .marginBottom = 4,
-                            .marginTop = 4,
-                            .marginRight = 4})) {
+  if (!code.Generate(
+          text,
+          {.level = 3, .marginLeft = 4, .marginBottom = 4, .marginTop = 4, .marginRight = 4})) {
     std::fprintf(stderr, "qr_png: the text does not fit in a QR Code symbol\n");
     return 1;
   }

@@ -8,17 +8,18 @@
 
 #define MARGIN 4
 
-static int dark(const varnelo_qr_symbol *symbol, int x, int y) {
+static int dark(const varnelo_qr_symbol* symbol, int x, int y) {
   return varnelo_qr_symbol_module(symbol, x - MARGIN, y - MARGIN);
 }
 
-int main(int argc, char **argv) {
-  static const char *const cells[4] = {" ", "\xE2\x96\x80", "\xE2\x96\x84", "\xE2\x96\x88"};
+int main(int argc, char** argv) {
+  static const char* const cells[4] = {" ", "\xE2\x96\x80", "\xE2\x96\x84", "\xE2\x96\x88"};
   varnelo_qr_options options;
-  varnelo_qr_symbol *symbol = NULL;
+  varnelo_qr_symbol* symbol = NULL;
   int side, x, y, rc;
 
-  if (argc < 2 || argc > 3 || (argc == 3 && (strlen(argv[2]) != 1 || !strchr("LMQH", argv[2][0])))) {
+  if (argc < 2 || argc > 3 ||
+      (argc == 3 && (strlen(argv[2]) != 1 || !strchr("LMQH", argv[2][0])))) {
     fprintf(stderr, "usage: qr_text TEXT [L|M|Q|H]\n");
     return 2;
   }

@@ -12,7 +12,8 @@ namespace qr = varnelo::qr;
 int main(int argc, char** argv) {
   constexpr std::string_view kLevels = "LMQH";
   if (argc < 2 || argc > 3 ||
-      (argc == 3 && (std::string_view(argv[2]).size() != 1 || kLevels.find(argv[2][0]) == kLevels.npos))) {
+      (argc == 3 &&
+       (std::string_view(argv[2]).size() != 1 || kLevels.find(argv[2][0]) == kLevels.npos))) {
     std::fprintf(stderr, "usage: qr_text TEXT [L|M|Q|H]\n");
     return 2;
   }
@@ -30,7 +31,8 @@ int main(int argc, char** argv) {
   static constexpr const char* kCells[4] = {" ", "\u2580", "\u2584", "\u2588"};
   std::string out;
   for (int y = 0; y < side; y += 2) {
-    for (int x = 0; x < side; ++x) out += kCells[(dark(x, y) ? 1 : 0) + (y + 1 < side && dark(x, y + 1) ? 2 : 0)];
+    for (int x = 0; x < side; ++x)
+      out += kCells[(dark(x, y) ? 1 : 0) + (y + 1 < side && dark(x, y + 1) ? 2 : 0)];
     out += '\n';
   }
   std::fputs(out.c_str(), stdout);

@@ -18,21 +18,20 @@ namespace varnelo::win {
 
 // The 32 bits that represent a GDI or USER handle.
 template <typename Handle>
-  requires std::is_pointer_v<Handle>
+requires std::is_pointer_v<Handle>
 constexpr std::uint32_t HandleToUInt32(Handle handle) {
   return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(handle));
 }
 
 // The handle whose 32 bits are `value`, sign-extended to the pointer size.
 template <typename Handle>
-  requires std::is_pointer_v<Handle>
-Handle HandleFromUInt32(std::uint32_t value) {
+requires std::is_pointer_v<Handle> Handle HandleFromUInt32(std::uint32_t value) {
   return reinterpret_cast<Handle>(static_cast<std::intptr_t>(static_cast<std::int32_t>(value)));
 }
 
 // Whether `value`, read from a 32-bit slot, names `handle`.
 template <typename Handle>
-  requires std::is_pointer_v<Handle>
+requires std::is_pointer_v<Handle>
 constexpr bool SameHandle(Handle handle, std::uint32_t value) {
   return HandleToUInt32(handle) == value;
 }

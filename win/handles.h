@@ -140,7 +140,8 @@ class Selection {
 // A lock on movable global memory.
 class GlobalLockGuard {
  public:
-  explicit GlobalLockGuard(HGLOBAL memory) : memory_(memory), data_(memory ? GlobalLock(memory) : nullptr) {}
+  explicit GlobalLockGuard(HGLOBAL memory)
+      : memory_(memory), data_(memory ? GlobalLock(memory) : nullptr) {}
   GlobalLockGuard(const GlobalLockGuard&) = delete;
   GlobalLockGuard& operator=(const GlobalLockGuard&) = delete;
   ~GlobalLockGuard() {

@@ -77,7 +77,7 @@ extern "C" {
 #define VARNELO_QR_FORMAT_SVG 0        /**< SVG drawing */
 #define VARNELO_QR_FORMAT_EPS 1        /**< Encapsulated PostScript */
 #define VARNELO_QR_FORMAT_POSTSCRIPT 2 /**< PostScript */
-#define VARNELO_QR_FORMAT_UTF8 3       /**< UTF-8 half blocks, two module rows a line, LF line ends */
+#define VARNELO_QR_FORMAT_UTF8 3 /**< UTF-8 half blocks, two module rows a line, LF line ends */
 /** @} */
 
 /** Largest margin, in modules, varnelo_qr_export() accepts. */
@@ -113,7 +113,7 @@ typedef struct varnelo_qr_options {
  * level M, mask 0, versions 1..40, no boost, no Kanji) and struct_size to
  * sizeof(varnelo_qr_options). Does nothing when @p options is NULL.
  */
-VARNELO_QR_EXPORT void varnelo_qr_options_init(varnelo_qr_options *options);
+VARNELO_QR_EXPORT void varnelo_qr_options_init(varnelo_qr_options* options);
 
 /**
  * Encodes a zero-terminated UTF-8 text (its bytes, in byte, numeric and
@@ -125,8 +125,8 @@ VARNELO_QR_EXPORT void varnelo_qr_options_init(varnelo_qr_options *options);
  * @return VARNELO_QR_OK; VARNELO_QR_ERROR_NULL_ARGUMENT; VARNELO_QR_ERROR_BAD_OPTION;
  *         VARNELO_QR_ERROR_DATA_TOO_LONG; VARNELO_QR_ERROR_OUT_OF_MEMORY.
  */
-VARNELO_QR_EXPORT int varnelo_qr_encode_text(const char *utf8, const varnelo_qr_options *options,
-                                             varnelo_qr_symbol **out);
+VARNELO_QR_EXPORT int varnelo_qr_encode_text(const char* utf8, const varnelo_qr_options* options,
+                                             varnelo_qr_symbol** out);
 
 /**
  * Encodes @p length bytes at @p data, as varnelo_qr_encode_text() does.
@@ -136,9 +136,9 @@ VARNELO_QR_EXPORT int varnelo_qr_encode_text(const char *utf8, const varnelo_qr_
  * @param out receives the new symbol; untouched on failure; must not be NULL.
  * @return as varnelo_qr_encode_text().
  */
-VARNELO_QR_EXPORT int varnelo_qr_encode_bytes(const void *data, size_t length,
-                                              const varnelo_qr_options *options,
-                                              varnelo_qr_symbol **out);
+VARNELO_QR_EXPORT int varnelo_qr_encode_bytes(const void* data, size_t length,
+                                              const varnelo_qr_options* options,
+                                              varnelo_qr_symbol** out);
 
 /**
  * The largest number of bytes a symbol of @p version at @p level holds in
@@ -147,25 +147,25 @@ VARNELO_QR_EXPORT int varnelo_qr_encode_bytes(const void *data, size_t length,
 VARNELO_QR_EXPORT int varnelo_qr_byte_capacity(int version, int level);
 
 /** Modules per side, 21..177; 0 for NULL. */
-VARNELO_QR_EXPORT int varnelo_qr_symbol_size(const varnelo_qr_symbol *symbol);
+VARNELO_QR_EXPORT int varnelo_qr_symbol_size(const varnelo_qr_symbol* symbol);
 
 /**
  * The module at column @p x, row @p y (0-based, from the top left, no margin):
  * 1 dark, 0 light; 0 outside the symbol and for NULL.
  */
-VARNELO_QR_EXPORT int varnelo_qr_symbol_module(const varnelo_qr_symbol *symbol, int x, int y);
+VARNELO_QR_EXPORT int varnelo_qr_symbol_module(const varnelo_qr_symbol* symbol, int x, int y);
 
 /** The version, 1..40; 0 for NULL. */
-VARNELO_QR_EXPORT int varnelo_qr_symbol_version(const varnelo_qr_symbol *symbol);
+VARNELO_QR_EXPORT int varnelo_qr_symbol_version(const varnelo_qr_symbol* symbol);
 
 /** The error-correction level, 1..4 (after any boost); 0 for NULL. */
-VARNELO_QR_EXPORT int varnelo_qr_symbol_level(const varnelo_qr_symbol *symbol);
+VARNELO_QR_EXPORT int varnelo_qr_symbol_level(const varnelo_qr_symbol* symbol);
 
 /** The mask pattern, 0..7; -1 for NULL. */
-VARNELO_QR_EXPORT int varnelo_qr_symbol_mask(const varnelo_qr_symbol *symbol);
+VARNELO_QR_EXPORT int varnelo_qr_symbol_mask(const varnelo_qr_symbol* symbol);
 
 /** Frees a symbol; NULL is allowed and does nothing. */
-VARNELO_QR_EXPORT void varnelo_qr_symbol_free(varnelo_qr_symbol *symbol);
+VARNELO_QR_EXPORT void varnelo_qr_symbol_free(varnelo_qr_symbol* symbol);
 
 /**
  * Writes the symbol as a document of @p format with a light border of
@@ -181,8 +181,8 @@ VARNELO_QR_EXPORT void varnelo_qr_symbol_free(varnelo_qr_symbol *symbol);
  *         *length set); VARNELO_QR_ERROR_NULL_ARGUMENT; VARNELO_QR_ERROR_BAD_ARGUMENT
  *         (format or margin out of range); VARNELO_QR_ERROR_OUT_OF_MEMORY.
  */
-VARNELO_QR_EXPORT int varnelo_qr_export(const varnelo_qr_symbol *symbol, int format, int margin,
-                                        char *buffer, size_t capacity, size_t *length);
+VARNELO_QR_EXPORT int varnelo_qr_export(const varnelo_qr_symbol* symbol, int format, int margin,
+                                        char* buffer, size_t capacity, size_t* length);
 
 /** @name Payload builders
  *  Each writes the text of a payload, zero-terminated, into @p buffer with
@@ -192,28 +192,28 @@ VARNELO_QR_EXPORT int varnelo_qr_export(const varnelo_qr_symbol *symbol, int for
  *  (VARNELO_QR_ERROR_NULL_ARGUMENT).
  *  @{ */
 /** Wi-Fi network: @p security 0 open, 1 WEP, 2 WPA; @p hidden nonzero for a hidden network. */
-VARNELO_QR_EXPORT int varnelo_qr_payload_wifi(const char *ssid, int security, const char *password,
-                                              int hidden, char *buffer, size_t capacity,
-                                              size_t *length);
+VARNELO_QR_EXPORT int varnelo_qr_payload_wifi(const char* ssid, int security, const char* password,
+                                              int hidden, char* buffer, size_t capacity,
+                                              size_t* length);
 /** "mailto:" with the address percent-encoded. */
-VARNELO_QR_EXPORT int varnelo_qr_payload_mailto(const char *address, char *buffer, size_t capacity,
-                                                size_t *length);
+VARNELO_QR_EXPORT int varnelo_qr_payload_mailto(const char* address, char* buffer, size_t capacity,
+                                                size_t* length);
 /** "tel:" and the number. */
-VARNELO_QR_EXPORT int varnelo_qr_payload_tel(const char *number, char *buffer, size_t capacity,
-                                             size_t *length);
+VARNELO_QR_EXPORT int varnelo_qr_payload_tel(const char* number, char* buffer, size_t capacity,
+                                             size_t* length);
 /** "geo:" latitude, longitude (decimal degrees as text). */
-VARNELO_QR_EXPORT int varnelo_qr_payload_geo(const char *latitude, const char *longitude,
-                                             char *buffer, size_t capacity, size_t *length);
+VARNELO_QR_EXPORT int varnelo_qr_payload_geo(const char* latitude, const char* longitude,
+                                             char* buffer, size_t capacity, size_t* length);
 /** @} */
 
 /**
  * A static English text for an error code; an unknown code gets a text
  * saying so. Never NULL; the caller does not free it.
  */
-VARNELO_QR_EXPORT const char *varnelo_qr_error_message(int code);
+VARNELO_QR_EXPORT const char* varnelo_qr_error_message(int code);
 
 /** The library's version, "major.minor.patch"; static, never NULL. */
-VARNELO_QR_EXPORT const char *varnelo_qr_version_string(void);
+VARNELO_QR_EXPORT const char* varnelo_qr_version_string(void);
 
 #ifdef __cplusplus
 }

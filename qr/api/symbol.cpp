@@ -23,8 +23,8 @@ EncodeError Failure(ErrorKind kind, std::string message, int capacity = 0) {
   return error;
 }
 
-bool Encode(QrEncoder& encoder, std::span<const std::uint8_t> data, int version, int level, int mask,
-            bool allowKanji) {
+bool Encode(QrEncoder& encoder, std::span<const std::uint8_t> data, int version, int level,
+            int mask, bool allowKanji) {
   EncodeOptions request;
   request.data = data;
   request.dataLength = static_cast<int>(data.size());
@@ -46,7 +46,7 @@ int Penalty(const ModuleMatrix& m) {
   auto at = [&](int x, int y) { return m.At(x, y) != 0; };
   constexpr int kOutside = 1 << 20;  // light run length standing for the outside
   int score = 0;
-  std::vector<int> runs;  // alternating run lengths, light first
+  std::vector<int> runs;                  // alternating run lengths, light first
   for (int pass = 0; pass < 2; ++pass) {  // rows, then columns
     for (int i = 0; i < n; ++i) {
       runs.assign(1, kOutside);
@@ -69,7 +69,9 @@ int Penalty(const ModuleMatrix& m) {
       // Dark runs sit at the odd indices, each between two light runs.
       for (std::size_t k = 1; k + 5 < runs.size(); k += 2) {
         const int unit = runs[k];
-        if (runs[k + 1] != unit || runs[k + 2] != 3 * unit || runs[k + 3] != unit || runs[k + 4] != unit) continue;
+        if (runs[k + 1] != unit || runs[k + 2] != 3 * unit || runs[k + 3] != unit ||
+            runs[k + 4] != unit)
+          continue;
         const int before = runs[k - 1], after = runs[k + 5];
         if (before >= 4 * unit && after >= unit) score += 40;
         if (after >= 4 * unit && before >= unit) score += 40;
@@ -93,7 +95,8 @@ int Penalty(const ModuleMatrix& m) {
 }
 
 std::string Blocks(const Symbol& symbol, int margin) {
-  static constexpr std::string_view kCells[4] = {" ", "\xE2\x96\x80", "\xE2\x96\x84", "\xE2\x96\x88"};
+  static constexpr std::string_view kCells[4] = {" ", "\xE2\x96\x80", "\xE2\x96\x84",
+                                                 "\xE2\x96\x88"};
   const int side = symbol.Size() + 2 * margin;
   std::string out;
   for (int y = 0; y < side; y += 2) {
@@ -123,22 +126,26 @@ int ByteCapacity(int version, Level level) {
 }
 
 EncodeResult Symbol::FromText(std::string_view utf8, const Options& options) {
-  return FromBytes(std::span(reinterpret_cast<const std::uint8_t*>(utf8.data()), utf8.size()), options);
+  return FromBytes(std::span(reinterpret_cast<const std::uint8_t*>(utf8.data()), utf8.size()),
+                   options);
 }
 
 EncodeResult Symbol::FromBytes(std::span<const std::uint8_t> bytes, const Options& options) try {
   const int level = static_cast<int>(options.level);
   const int mask = static_cast<int>(options.mask);
-  if (level < 1 || level > 4) return EncodeResult(Failure(ErrorKind::BadOption, "the level is not L, M, Q or H"));
-  if (mask < -1 || mask > 7) return EncodeResult(Failure(ErrorKind::BadOption, "the mask is not 0..7 or automatic"));
+  if (level < 1 || level > 4)
+    return EncodeResult(Failure(ErrorKind::BadOption, "the level is not L, M, Q or H"));
+  if (mask < -1 || mask > 7)
+    return EncodeResult(Failure(ErrorKind::BadOption, "the mask is not 0..7 or automatic"));
   if (options.minVersion < 1 || options.maxVersion > 40 || options.minVersion > options.maxVersion)
     return EncodeResult(Failure(ErrorKind::BadOption, "the versions are not a range within 1..40"));
   const int capacity = ByteCapacity(options.maxVersion, options.level);
   auto tooLong = [&] {
     return EncodeResult(Failure(ErrorKind::DataTooLong,
-                                "the data does not fit: " + std::to_string(bytes.size()) + " bytes, at most " +
-                                    std::to_string(capacity) + " fit in version " +
-                                    std::to_string(options.maxVersion) + " at this level",
+                                "the data does not fit: " + std::to_string(bytes.size()) +
+                                    " bytes, at most " + std::to_string(capacity) +
+                                    " fit in version " + std::to_string(options.maxVersion) +
+                                    " at this level",
                                 capacity));
   };
   if (bytes.size() > kMaxBytes) return tooLong();
@@ -191,12 +198,20 @@ SymbolView Symbol::View(int margin, RgbColor dark, RgbColor light) const {
   view.width = view.height = matrix_.size + 2 * margin;
   view.darkColour = dark;
   view.lightColour = light;
-  view.dark = [this, margin](int row, int column) { return Module(column - 1 - margin, row - 1 - margin); };
+  view.dark = [this, margin](int row, int column) {
+    return Module(column - 1 - margin, row - 1 - margin);
+  };
   return view;
 }
 
-std::string Symbol::ToSvg(int margin) const { return Vector(*this, margin < 0 ? 0 : margin, VectorFormat::Svg); }
-std::string Symbol::ToEps(int margin) const { return Vector(*this, margin < 0 ? 0 : margin, VectorFormat::Eps); }
-std::string Symbol::ToHalfBlocks(int margin) const { return Blocks(*this, margin < 0 ? 0 : margin); }
+std::string Symbol::ToSvg(int margin) const {
+  return Vector(*this, margin < 0 ? 0 : margin, VectorFormat::Svg);
+}
+std::string Symbol::ToEps(int margin) const {
+  return Vector(*this, margin < 0 ? 0 : margin, VectorFormat::Eps);
+}
+std::string Symbol::ToHalfBlocks(int margin) const {
+  return Blocks(*this, margin < 0 ? 0 : margin);
+}
 
 }  // namespace varnelo::qr

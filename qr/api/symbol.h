@@ -98,9 +98,11 @@ class Symbol {
   bool Module(int x, int y) const {
     return x >= 0 && y >= 0 && x < matrix_.size && y < matrix_.size && matrix_.At(x, y) != 0;
   }
-  int Version() const { return version_; }  ///< 1..40
+  int Version() const { return version_; }     ///< 1..40
   Level ErrorLevel() const { return level_; }  ///< after any boost
-  int MaskPattern() const { return mask_; }  ///< 0..7, the one applied (also when chosen automatically)
+  int MaskPattern() const {
+    return mask_;
+  }  ///< 0..7, the one applied (also when chosen automatically)
 
   /// What the exports of qr/object/exports.h read: the symbol with a light
   /// border of margin modules (negative: 0), dark and light colours as

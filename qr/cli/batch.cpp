@@ -41,7 +41,9 @@ std::string FileNameOf(const BatchEntry& entry, int number, int digits, const Im
   const std::string suffix = extension.empty() ? ".txt" : "." + std::string(extension);
   if (entry.name.empty()) {
     std::string n = std::to_string(number);
-    return std::string(static_cast<std::size_t>(std::max(0, digits - static_cast<int>(n.size()))), '0') + n + suffix;
+    return std::string(static_cast<std::size_t>(std::max(0, digits - static_cast<int>(n.size()))),
+                       '0') +
+           n + suffix;
   }
   if (TypeFromFileName(entry.name)) return entry.name;
   return entry.name + suffix;
@@ -102,7 +104,8 @@ BatchFile ParseBatchFile(std::string_view content) {
     } else if (bad) {
       file.problems.push_back({startLine, "text after a closing quote"});
     } else if (fields.size() > 2) {
-      file.problems.push_back({startLine, "more than two fields (NAME,TEXT; quote a text that holds commas)"});
+      file.problems.push_back(
+          {startLine, "more than two fields (NAME,TEXT; quote a text that holds commas)"});
     } else if (fields.size() == 2) {
       file.entries.push_back({startLine, std::move(fields[0]), std::move(fields[1])});
     } else {
@@ -114,7 +117,8 @@ BatchFile ParseBatchFile(std::string_view content) {
 
 std::string CheckFileName(std::string_view name) {
   if (name.empty()) return "the name is empty";
-  if (name.size() > kMaxNameBytes) return "the name is longer than " + std::to_string(kMaxNameBytes) + " bytes";
+  if (name.size() > kMaxNameBytes)
+    return "the name is longer than " + std::to_string(kMaxNameBytes) + " bytes";
   if (name == "." || name == "..") return "'" + std::string(name) + "' is no file name";
   for (const char c : name) {
     const auto byte = static_cast<unsigned char>(c);
@@ -129,7 +133,8 @@ std::string CheckFileName(std::string_view name) {
   for (const char* device : {"con", "prn", "aux", "nul"}) {
     if (stem == device) return "'" + std::string(name) + "' is a device name on Windows";
   }
-  if (stem.size() == 4 && (stem.starts_with("com") || stem.starts_with("lpt")) && stem[3] >= '1' && stem[3] <= '9') {
+  if (stem.size() == 4 && (stem.starts_with("com") || stem.starts_with("lpt")) && stem[3] >= '1' &&
+      stem[3] <= '9') {
     return "'" + std::string(name) + "' is a device name on Windows";
   }
   return "";
@@ -142,15 +147,16 @@ int RunBatch(const Options& options, std::span<const std::uint8_t> logo) {
     std::fprintf(stderr, "qrgen: cannot read the batch file '%s'\n", source.c_str());
     return 3;
   }
-  const BatchFile file = ParseBatchFile(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
+  const BatchFile file =
+      ParseBatchFile(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
 
   const std::string& folder = *options.output;
   std::error_code ec;
   const std::filesystem::path folderPath = NativePath(folder);
   if (!std::filesystem::is_directory(folderPath, ec)) {
     if (!std::filesystem::create_directory(folderPath, ec) || ec) {
-      std::fprintf(stderr, "qrgen: cannot make the folder '%s'%s%s\n", folder.c_str(), ec ? ": " : "",
-                   ec ? ec.message().c_str() : "");
+      std::fprintf(stderr, "qrgen: cannot make the folder '%s'%s%s\n", folder.c_str(),
+                   ec ? ": " : "", ec ? ec.message().c_str() : "");
       return 3;
     }
   }
@@ -176,12 +182,14 @@ int RunBatch(const Options& options, std::span<const std::uint8_t> logo) {
     }
     // The type: -t, else the name's own extension, else pbm.
     std::string typeName = options.type.value_or("pbm");
-    if (!options.type && !entry.name.empty()) typeName = TypeFromFileName(entry.name).value_or("pbm");
+    if (!options.type && !entry.name.empty())
+      typeName = TypeFromFileName(entry.name).value_or("pbm");
     const ImageType* type = FindImageType(typeName);
     const std::string name = FileNameOf(entry, ordinal, digits, *type);
     const auto [it, fresh] = used.emplace(Lower(name), entry.line);
     if (!fresh) {
-      problems.push_back({entry.line, "the file name '" + name + "' is also line " + std::to_string(it->second) + "'s"});
+      problems.push_back({entry.line, "the file name '" + name + "' is also line " +
+                                          std::to_string(it->second) + "'s"});
       continue;
     }
     jobs.push_back({&entry, type, (folderPath / NativePath(name)).string()});
@@ -201,7 +209,8 @@ int RunBatch(const Options& options, std::span<const std::uint8_t> logo) {
     for (std::size_t i = next++; i < jobs.size(); i = next++) {
       const Job& job = jobs[i];
       const auto& text = job.entry->text;
-      const std::span<const std::uint8_t> message(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+      const std::span<const std::uint8_t> message(
+          reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
       CodeResult code = MakeCode(encoder, options, *job.type, message, message.size(), logo);
       if (code.status != CodeStatus::Ok) {
         failures[i] = code.error;
@@ -221,13 +230,14 @@ int RunBatch(const Options& options, std::span<const std::uint8_t> logo) {
   for (std::size_t i = 0; i < jobs.size(); ++i) {
     if (!failures[i].empty()) problems.push_back({jobs[i].entry->line, failures[i]});
   }
-  std::sort(problems.begin(), problems.end(), [](const BatchProblem& a, const BatchProblem& b) { return a.line < b.line; });
+  std::sort(problems.begin(), problems.end(),
+            [](const BatchProblem& a, const BatchProblem& b) { return a.line < b.line; });
   for (const BatchProblem& p : problems) {
     std::fprintf(stderr, "qrgen: %s, line %d: %s\n", source.c_str(), p.line, p.message.c_str());
   }
   if (!problems.empty()) {
-    std::fprintf(stderr, "qrgen: %zu of %zu lines failed; the others were written\n", problems.size(),
-                 file.entries.size() + file.problems.size());
+    std::fprintf(stderr, "qrgen: %zu of %zu lines failed; the others were written\n",
+                 problems.size(), file.entries.size() + file.problems.size());
     return 4;
   }
   return 0;

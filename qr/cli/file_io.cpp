@@ -90,7 +90,8 @@ InputBytes ReadAll(std::FILE* stream, std::size_t limit) {
   for (;;) {
     const std::size_t got = std::fread(chunk.data(), 1, chunk.size(), stream);
     const std::size_t keep = std::min(got, limit - input.bytes.size());
-    input.bytes.insert(input.bytes.end(), chunk.begin(), chunk.begin() + static_cast<std::ptrdiff_t>(keep));
+    input.bytes.insert(input.bytes.end(), chunk.begin(),
+                       chunk.begin() + static_cast<std::ptrdiff_t>(keep));
     input.total += got;
     if (got < chunk.size()) break;
   }

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <climits>
+#include <cmath>
 #include <cstdlib>
 #include <random>
 #include <tuple>
@@ -44,18 +46,22 @@ std::optional<ByteBuffer> MakePbm(const ImageRequest& request, std::string&) {
 
 // A colour as the module's RgbColor, 0x00BBGGRR.
 RgbColor ToRgb(const Colour& c) {
-  return static_cast<RgbColor>(c.red) | static_cast<RgbColor>(c.green) << 8 | static_cast<RgbColor>(c.blue) << 16;
+  return static_cast<RgbColor>(c.red) | static_cast<RgbColor>(c.green) << 8 |
+         static_cast<RgbColor>(c.blue) << 16;
 }
 
 SymbolView ColouredView(const ImageRequest& request) {
-  return MakeSymbolView(request.encoder, ToRgb(DarkColour(request.options)), ToRgb(LightColour(request.options)));
+  return MakeSymbolView(request.encoder, ToRgb(DarkColour(request.options)),
+                        ToRgb(LightColour(request.options)));
 }
 
 // The side of a drawing: --width/--height as given; one of them alone: the
 // other follows the symbol's proportions; neither: -s units a module.
 std::pair<int, int> DrawingSize(const Options& options, const SymbolView& symbol) {
   const double aspect = static_cast<double>(symbol.height) / symbol.width;
-  const auto rounded = [](double value) { return std::max(1, static_cast<int>(value + 0.5)); };
+  const auto rounded = [](double value) {
+    return static_cast<int>(std::clamp(std::round(value), 1.0, double{INT_MAX}));
+  };
   if (options.width && options.height) return {*options.width, *options.height};
   if (options.width) return {*options.width, rounded(*options.width * aspect)};
   if (options.height) return {rounded(*options.height / aspect), *options.height};
@@ -99,13 +105,18 @@ StampTime ReproducibleStampTime() {
   days += 719468;
   const long long era = days / 146097;
   const long long dayOfEra = days - era * 146097;
-  const long long yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
+  const long long yearOfEra =
+      (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
   const long long dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
   const long long monthIndex = (5 * dayOfYear + 2) / 153;
   const int day = static_cast<int>(dayOfYear - (153 * monthIndex + 2) / 5 + 1);
   const int month = static_cast<int>(monthIndex < 10 ? monthIndex + 3 : monthIndex - 9);
   const int year = static_cast<int>(yearOfEra + era * 400 + (month <= 2 ? 1 : 0));
-  return StampTime{year, month, day, static_cast<int>(rest / 3600), static_cast<int>(rest / 60 % 60),
+  return StampTime{year,
+                   month,
+                   day,
+                   static_cast<int>(rest / 3600),
+                   static_cast<int>(rest / 60 % 60),
                    static_cast<int>(rest % 60)};
 }
 
@@ -119,8 +130,8 @@ bool MakeStampReproducible(std::string& document) {
   if (start == std::string::npos) return false;
   const std::size_t end = document.find('\n', start + 1);
   if (end == std::string::npos) return false;
-  const std::uint64_t hash =
-      Fnv1a(std::string_view(document).substr(end), Fnv1a(std::string_view(document).substr(0, start)));
+  const std::uint64_t hash = Fnv1a(std::string_view(document).substr(end),
+                                   Fnv1a(std::string_view(document).substr(0, start)));
   std::seed_seq seed{static_cast<std::uint32_t>(hash), static_cast<std::uint32_t>(hash >> 32)};
   std::mt19937 random(seed);
   const TextBytes stamp = MakeStampId("PS", "QRCD", ReproducibleStampTime(), random);
@@ -155,7 +166,8 @@ std::optional<ByteBuffer> MakeVector(const ImageRequest& request, std::string& e
                          "%%BoundingBox: 0 0 " + sw + " " + sh + "\n") &&
              ReplaceOnce(document, "\ngsave\n", "\ngsave\n" + scale + " " + scale + " scale\n");
     } else {
-      done = ReplaceOnce(document, "\n" + w + " " + h + " scale\n", "\n" + sw + " " + sh + " scale\n") &&
+      done = ReplaceOnce(document, "\n" + w + " " + h + " scale\n",
+                         "\n" + sw + " " + sh + " scale\n") &&
              MakeStampReproducible(document);
     }
     if (!done) {
@@ -220,8 +232,8 @@ enum class Terminal { Utf8, Utf8Inverted, Ansi };
 std::string AnsiColour(const Colour& c, bool background) {
   if (c == Colour{0, 0, 0}) return background ? "40" : "30";
   if (c == Colour{0xFF, 0xFF, 0xFF}) return background ? "107" : "97";
-  return std::string(background ? "48" : "38") + ";2;" + std::to_string(c.red) + ";" + std::to_string(c.green) +
-         ";" + std::to_string(c.blue);
+  return std::string(background ? "48" : "38") + ";2;" + std::to_string(c.red) + ";" +
+         std::to_string(c.green) + ";" + std::to_string(c.blue);
 }
 
 template <Terminal kind>
@@ -234,7 +246,8 @@ std::optional<ByteBuffer> MakeTerminal(const ImageRequest& request, std::string&
     y -= margin;
     return x >= 0 && y >= 0 && x < matrix.size && y < matrix.size && matrix.At(x, y) != 0;
   };
-  static constexpr std::string_view kCells[4] = {" ", "\xE2\x96\x80", "\xE2\x96\x84", "\xE2\x96\x88"};
+  static constexpr std::string_view kCells[4] = {" ", "\xE2\x96\x80", "\xE2\x96\x84",
+                                                 "\xE2\x96\x88"};
   std::string out;
   const std::string darkColour = AnsiColour(DarkColour(request.options), false);
   const std::string lightColour = AnsiColour(LightColour(request.options), false);
@@ -250,7 +263,8 @@ std::optional<ByteBuffer> MakeTerminal(const ImageRequest& request, std::string&
         // background the bottom module's.
         const int state = (top ? 1 : 0) + (bottom ? 2 : 0);
         if (state != shown) {
-          out += "\x1B[" + (top ? darkColour : lightColour) + ";" + (bottom ? darkBack : lightBack) + "m";
+          out += "\x1B[" + (top ? darkColour : lightColour) + ";" +
+                 (bottom ? darkBack : lightBack) + "m";
           shown = state;
         }
         out += kCells[1];
@@ -272,26 +286,31 @@ std::optional<ByteBuffer> MakeText(const ImageRequest& request, std::string&) {
 
 constexpr std::array kPortableTypes = {
     ImageType{"pbm", "binary portable bitmap (P4), -s pixels a module", MakePbm, 0, "pbm"},
-    ImageType{"svg", "SVG drawing, -s pixels a module (or --width/--height)", MakeVector<VectorFormat::Svg>,
-              kTakesSize | kTakesColour, "svg"},
-    ImageType{"eps", "Encapsulated PostScript, -s points a module", MakeVector<VectorFormat::Eps>, kTakesColour, "eps"},
-    ImageType{"ps", "PostScript, -s points a module", MakeVector<VectorFormat::PostScript>, kTakesColour, "ps"},
-    ImageType{"html", "HTML fragment, -s pixels a module (or --width/--height)", MakeHtml, kTakesSize | kTakesColour,
-              "html htm"},
-    ImageType{"txt", "character art, one character a module (--circles)", MakeTextArt, kTakesCircles, "txt"},
+    ImageType{"svg", "SVG drawing, -s pixels a module (or --width/--height)",
+              MakeVector<VectorFormat::Svg>, kTakesSize | kTakesColour, "svg"},
+    ImageType{"eps", "Encapsulated PostScript, -s points a module", MakeVector<VectorFormat::Eps>,
+              kTakesColour, "eps"},
+    ImageType{"ps", "PostScript, -s points a module", MakeVector<VectorFormat::PostScript>,
+              kTakesColour, "ps"},
+    ImageType{"html", "HTML fragment, -s pixels a module (or --width/--height)", MakeHtml,
+              kTakesSize | kTakesColour, "html htm"},
+    ImageType{"txt", "character art, one character a module (--circles)", MakeTextArt,
+              kTakesCircles, "txt"},
     ImageType{"utf8", "terminal: half blocks, two module rows a line (light terminals)",
               MakeTerminal<Terminal::Utf8>, 0, ""},
-    ImageType{"utf8i", "terminal: utf8 inverted, for dark terminals", MakeTerminal<Terminal::Utf8Inverted>, 0,
-              ""},
-    ImageType{"ansi", "terminal: half blocks in the code's own colours", MakeTerminal<Terminal::Ansi>,
-              kTakesColour, ""},
+    ImageType{"utf8i", "terminal: utf8 inverted, for dark terminals",
+              MakeTerminal<Terminal::Utf8Inverted>, 0, ""},
+    ImageType{"ansi", "terminal: half blocks in the code's own colours",
+              MakeTerminal<Terminal::Ansi>, kTakesColour, ""},
     ImageType{"text", "the text that is encoded (a payload's, for example)", MakeText, 0, ""},
 };
 
 bool SameText(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i) {
-    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    const auto lower = [](char c) {
+      return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    };
     if (lower(a[i]) != lower(b[i])) return false;
   }
   return true;
@@ -311,7 +330,9 @@ const ImageType* FindType(Match&& match) {
 }  // namespace
 
 Colour DarkColour(const Options& options) { return options.foreground.value_or(Colour{0, 0, 0}); }
-Colour LightColour(const Options& options) { return options.background.value_or(Colour{0xFF, 0xFF, 0xFF}); }
+Colour LightColour(const Options& options) {
+  return options.background.value_or(Colour{0xFF, 0xFF, 0xFF});
+}
 
 const ImageType* FindImageType(std::string_view name) {
   return FindType([&](const ImageType& type) { return SameText(type.name, name); });

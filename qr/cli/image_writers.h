@@ -19,12 +19,12 @@
 namespace varnelo::qr::cli {
 
 struct ImageRequest {
-  const QrEncoder& encoder;                // holds the symbol, margins = options.margin
-  std::span<const std::uint8_t> message;   // the bytes encoded, for types that encode again
+  const QrEncoder& encoder;               // holds the symbol, margins = options.margin
+  std::span<const std::uint8_t> message;  // the bytes encoded, for types that encode again
   const Options& options;
-  std::span<const std::uint8_t> logo;      // bytes of --logo, empty when none
-  int logoSide = 0;                        // modules a side of the logo's centred square
-  int logoStart = 0;                       // its first row and column in the symbol
+  std::span<const std::uint8_t> logo;  // bytes of --logo, empty when none
+  int logoSide = 0;                    // modules a side of the logo's centred square
+  int logoStart = 0;                   // its first row and column in the symbol
 };
 
 // The colours of a request: --foreground/--background or black on white.
@@ -36,21 +36,21 @@ using ImageMaker = std::optional<ByteBuffer> (*)(const ImageRequest& request, st
 
 // Which of the type-specific options a type takes.
 enum ImageOption : unsigned {
-  kTakesSize = 1,       // --width, --height
-  kTakesCircles = 2,    // --circles
-  kTakesLogo = 4,       // --logo
-  kTakesColour = 8,     // --foreground, --background
-  kTakesAlpha = 16,     // colours with an alpha below FF
-  kTakesDpi = 32,       // -d
-  kReencodes = 64,      // made from the message by the QR object: no -8
+  kTakesSize = 1,     // --width, --height
+  kTakesCircles = 2,  // --circles
+  kTakesLogo = 4,     // --logo
+  kTakesColour = 8,   // --foreground, --background
+  kTakesAlpha = 16,   // colours with an alpha below FF
+  kTakesDpi = 32,     // -d
+  kReencodes = 64,    // made from the message by the QR object: no -8
 };
 
 struct ImageType {
-  std::string_view name;         // lower case
+  std::string_view name;  // lower case
   std::string_view description;
   ImageMaker make;
-  unsigned takes = 0;            // ImageOption bits
-  std::string_view extensions;   // file name extensions, space-separated, the first for new files
+  unsigned takes = 0;           // ImageOption bits
+  std::string_view extensions;  // file name extensions, space-separated, the first for new files
 };
 
 // The type of a name (case ignored), or nullptr for an unknown name.

@@ -38,7 +38,8 @@ void OnWarning(png_structp, png_const_charp) {}
 
 // Pixel rows of the symbol, bit 1 for dark, most significant bit first.
 // Fills `rows` with one packed row per module row.
-void PackModuleRows(const ImageRequest& request, int side, std::vector<std::uint8_t>& rows, std::size_t rowBytes) {
+void PackModuleRows(const ImageRequest& request, int side, std::vector<std::uint8_t>& rows,
+                    std::size_t rowBytes) {
   const ModuleMatrix& matrix = request.encoder.Matrix();
   const int margin = request.options.margin;
   const int scale = request.options.scale;
@@ -57,11 +58,11 @@ void PackModuleRows(const ImageRequest& request, int side, std::vector<std::uint
 
 // What one PNG holds.
 struct PngImage {
-  int side = 0;                       // pixels a side
-  int scale = 1;                      // pixel rows a module row
+  int side = 0;   // pixels a side
+  int scale = 1;  // pixel rows a module row
   std::size_t rowBytes = 0;
   const std::vector<std::uint8_t>* moduleRows = nullptr;  // one packed row a module row
-  bool grey = true;                   // 1-bit grey; else a two-colour palette
+  bool grey = true;                                       // 1-bit grey; else a two-colour palette
   Colour light, dark;
   std::optional<int> dpi;
   const std::vector<std::uint8_t>* rgba = nullptr;  // with a logo: 8-bit RGBA pixels, side x side
@@ -89,14 +90,16 @@ bool WritePng(const PngImage& image, ByteBuffer& out, std::string& error) {
     png_set_IHDR(png, info, side, side, 8, PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_BASE, PNG_FILTER_TYPE_BASE);
   } else {
-    png_set_IHDR(png, info, side, side, 1, image.grey ? PNG_COLOR_TYPE_GRAY : PNG_COLOR_TYPE_PALETTE,
-                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_BASE, PNG_FILTER_TYPE_BASE);
+    png_set_IHDR(png, info, side, side, 1,
+                 image.grey ? PNG_COLOR_TYPE_GRAY : PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_BASE, PNG_FILTER_TYPE_BASE);
   }
   if (!image.grey && !image.rgba) {
     // Index 0 light, 1 dark, as the packed bits are.
     const Colour& l = image.light;
     const Colour& d = image.dark;
-    std::array<png_color, 2> palette = {png_color{l.red, l.green, l.blue}, png_color{d.red, d.green, d.blue}};
+    std::array<png_color, 2> palette = {png_color{l.red, l.green, l.blue},
+                                        png_color{d.red, d.green, d.blue}};
     png_set_PLTE(png, info, palette.data(), 2);
     if (l.alpha != 0xFF || d.alpha != 0xFF) {
       std::array<png_byte, 2> alpha = {l.alpha, d.alpha};
@@ -142,8 +145,8 @@ std::optional<Picture> ReadLogo(std::span<const std::uint8_t> bytes, std::string
   }
   if (image.width == 0 || image.height == 0 || image.width > kMaxLogoPixels / image.height) {
     png_image_free(&image);
-    error = "the logo is too large (" + std::to_string(image.width) + " x " + std::to_string(image.height) +
-            " pixels)";
+    error = "the logo is too large (" + std::to_string(image.width) + " x " +
+            std::to_string(image.height) + " pixels)";
     return std::nullopt;
   }
   image.format = PNG_FORMAT_RGBA;
@@ -160,17 +163,19 @@ std::optional<Picture> ReadLogo(std::span<const std::uint8_t> bytes, std::string
 }
 
 // The code as RGBA pixels with the logo drawn in its square: fitted inside
-// it with a module of light colour around (never enlarged), centred, each pixel the average of the logo pixels it
-// covers, blended over the modules by the logo's alpha.
+// it with a module of light colour around (never enlarged), centred, each pixel the average of the
+// logo pixels it covers, blended over the modules by the logo's alpha.
 std::vector<std::uint8_t> Composite(const ImageRequest& request, int side, const Picture& logo) {
   const Options& options = request.options;
   const ModuleMatrix& matrix = request.encoder.Matrix();
   const Colour dark = DarkColour(options), light = LightColour(options);
-  std::vector<std::uint8_t> rgba(4 * static_cast<std::size_t>(side) * static_cast<std::size_t>(side));
+  std::vector<std::uint8_t> rgba(4 * static_cast<std::size_t>(side) *
+                                 static_cast<std::size_t>(side));
   for (int y = 0; y < side; ++y) {
     for (int x = 0; x < side; ++x) {
       const int mx = x / options.scale - options.margin, my = y / options.scale - options.margin;
-      const bool isDark = mx >= 0 && my >= 0 && mx < matrix.size && my < matrix.size && matrix.At(mx, my) != 0;
+      const bool isDark =
+          mx >= 0 && my >= 0 && mx < matrix.size && my < matrix.size && matrix.At(mx, my) != 0;
       const Colour& c = isDark ? dark : light;
       std::uint8_t* p = &rgba[4 * (static_cast<std::size_t>(y) * side + x)];
       p[0] = c.red, p[1] = c.green, p[2] = c.blue, p[3] = c.alpha;
@@ -188,17 +193,20 @@ std::vector<std::uint8_t> Composite(const ImageRequest& request, int side, const
     }
   }
   const int box = (request.logoSide - 2) * options.scale;
-  const double fit = std::min({1.0, static_cast<double>(box) / logo.width, static_cast<double>(box) / logo.height});
+  const double fit = std::min(
+      {1.0, static_cast<double>(box) / logo.width, static_cast<double>(box) / logo.height});
   const int width = std::clamp(static_cast<int>(std::lround(logo.width * fit)), 1, box);
   const int height = std::clamp(static_cast<int>(std::lround(logo.height * fit)), 1, box);
   const int left = squareOrigin + (square - width) / 2;
   const int top = squareOrigin + (square - height) / 2;
   for (int y = 0; y < height; ++y) {
     const int sy0 = static_cast<int>(static_cast<long long>(y) * logo.height / height);
-    const int sy1 = std::max(sy0 + 1, static_cast<int>(static_cast<long long>(y + 1) * logo.height / height));
+    const int sy1 =
+        std::max(sy0 + 1, static_cast<int>(static_cast<long long>(y + 1) * logo.height / height));
     for (int x = 0; x < width; ++x) {
       const int sx0 = static_cast<int>(static_cast<long long>(x) * logo.width / width);
-      const int sx1 = std::max(sx0 + 1, static_cast<int>(static_cast<long long>(x + 1) * logo.width / width));
+      const int sx1 =
+          std::max(sx0 + 1, static_cast<int>(static_cast<long long>(x + 1) * logo.width / width));
       double sum[4] = {0, 0, 0, 0};
       for (int sy = sy0; sy < sy1; ++sy) {
         for (int sx = sx0; sx < sx1; ++sx) {

@@ -19,7 +19,8 @@ namespace {
 constexpr int kBmpEncoder = 1;  // ConvertImageBytes type of the platform BMP encoder
 
 RgbColor ToRgb(const Colour& c) {
-  return static_cast<RgbColor>(c.red) | static_cast<RgbColor>(c.green) << 8 | static_cast<RgbColor>(c.blue) << 16;
+  return static_cast<RgbColor>(c.red) | static_cast<RgbColor>(c.green) << 8 |
+         static_cast<RgbColor>(c.blue) << 16;
 }
 
 // The logo as BMP bytes fitted into the room the level affords, less a
@@ -89,7 +90,8 @@ std::optional<ByteBuffer> MakeRaster(const ImageRequest& request, std::string& e
 
 template <VectorFormat format>
 std::optional<ByteBuffer> MakeMetafile(const ImageRequest& request, std::string& error) {
-  ByteBuffer bytes = ExportVector(MakeSymbolView(request.encoder), static_cast<std::int16_t>(format));
+  ByteBuffer bytes =
+      ExportVector(MakeSymbolView(request.encoder), static_cast<std::int16_t>(format));
   if (bytes.empty()) {
     error = "the metafile could not be made";
     return std::nullopt;
@@ -104,8 +106,10 @@ constexpr std::array kWindowsTypes = {
     ImageType{"jpeg", "JPEG image (--logo)", MakeRaster<1>, kRaster, "jpg jpeg"},
     ImageType{"gif", "GIF image (--logo)", MakeRaster<2>, kRaster, "gif"},
     ImageType{"tiff", "TIFF image (--logo)", MakeRaster<3>, kRaster, "tif tiff"},
-    ImageType{"wmf", "Windows metafile, one unit a module", MakeMetafile<VectorFormat::Wmf>, 0, "wmf"},
-    ImageType{"emf", "enhanced metafile, one unit a module", MakeMetafile<VectorFormat::Emf>, 0, "emf"},
+    ImageType{"wmf", "Windows metafile, one unit a module", MakeMetafile<VectorFormat::Wmf>, 0,
+              "wmf"},
+    ImageType{"emf", "enhanced metafile, one unit a module", MakeMetafile<VectorFormat::Emf>, 0,
+              "emf"},
 };
 
 }  // namespace

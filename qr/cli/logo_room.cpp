@@ -51,8 +51,8 @@ LogoRoom LargestLogoRoom(int version, int level) {
     if (codeword >= blockOf.size()) break;
     const int x = layout.walk[bit] % layout.stride;
     const int y = layout.walk[bit] / layout.stride;
-    codewordAt[static_cast<std::size_t>(y) * static_cast<std::size_t>(size) + static_cast<std::size_t>(x)] =
-        static_cast<int>(codeword);
+    codewordAt[static_cast<std::size_t>(y) * static_cast<std::size_t>(size) +
+               static_cast<std::size_t>(x)] = static_cast<int>(codeword);
   }
 
   room.correctable = (geometry.ecPerBlock - MisdecodeProtection(version, level)) / 4;
@@ -64,11 +64,13 @@ LogoRoom LargestLogoRoom(int version, int level) {
     bool holds = true;
     for (int y = start; y < start + side && holds; ++y) {
       for (int x = start; x < start + side; ++x) {
-        const int codeword = codewordAt[static_cast<std::size_t>(y) * static_cast<std::size_t>(size) +
-                                        static_cast<std::size_t>(x)];
+        const int codeword =
+            codewordAt[static_cast<std::size_t>(y) * static_cast<std::size_t>(size) +
+                       static_cast<std::size_t>(x)];
         if (codeword < 0 || hit[static_cast<std::size_t>(codeword)]) continue;
         hit[static_cast<std::size_t>(codeword)] = true;
-        if (++damaged[static_cast<std::size_t>(blockOf[static_cast<std::size_t>(codeword)])] > room.correctable) {
+        if (++damaged[static_cast<std::size_t>(blockOf[static_cast<std::size_t>(codeword)])] >
+            room.correctable) {
           holds = false;
           break;
         }

@@ -11,9 +11,9 @@ namespace varnelo::qr::cli {
 // camera faults. The square also keeps clear of the finder, format
 // and timing areas.
 struct LogoRoom {
-  int side = 0;          // modules a side of the largest square (odd; 0: none)
-  int start = 0;         // its first row and column in the symbol (no margin)
-  int correctable = 0;   // codewords a block may lose under the logo
+  int side = 0;         // modules a side of the largest square (odd; 0: none)
+  int start = 0;        // its first row and column in the symbol (no margin)
+  int correctable = 0;  // codewords a block may lose under the logo
 };
 
 // The room of a version 1..40 symbol at level 1..4 (L, M, Q, H).

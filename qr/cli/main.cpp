@@ -106,8 +106,9 @@ int Run(const std::vector<std::string>& arguments) {
     std::optional<InputBytes> read = ReadInput(options);
     if (!read) {
       std::fprintf(stderr, "qrgen: cannot read %s\n",
-                   options.inputFile && *options.inputFile != "-" ? ("'" + *options.inputFile + "'").c_str()
-                                                                  : "standard input");
+                   options.inputFile && *options.inputFile != "-"
+                       ? ("'" + *options.inputFile + "'").c_str()
+                       : "standard input");
       return kExitInputOutput;
     }
     input = std::move(*read);
@@ -121,7 +122,9 @@ int Run(const std::vector<std::string>& arguments) {
     return code.status == CodeStatus::DoesNotFit ? kExitDoesNotFit : kExitInputOutput;
   }
   const ByteBuffer& image = code.image;
-  auto write = [&](std::FILE* out) { return std::fwrite(image.data(), 1, image.size(), out) == image.size(); };
+  auto write = [&](std::FILE* out) {
+    return std::fwrite(image.data(), 1, image.size(), out) == image.size();
+  };
   if (options.output && *options.output != "-") {
     std::string error;
     if (!WriteFileAtomically(*options.output, image, error)) {
@@ -155,7 +158,8 @@ int main() {
   for (int i = 1; wide && i < count; ++i) {
     const int bytes = WideCharToMultiByte(CP_UTF8, 0, wide[i], -1, nullptr, 0, nullptr, nullptr);
     std::string argument(bytes > 0 ? bytes - 1 : 0, '\0');
-    if (bytes > 1) WideCharToMultiByte(CP_UTF8, 0, wide[i], -1, argument.data(), bytes, nullptr, nullptr);
+    if (bytes > 1)
+      WideCharToMultiByte(CP_UTF8, 0, wide[i], -1, argument.data(), bytes, nullptr, nullptr);
     arguments.push_back(std::move(argument));
   }
   LocalFree(wide);

@@ -14,11 +14,12 @@ constexpr char kLevelLetters[] = "?LMQH";
 
 // The longest prefix of `data` whose bit stream fits `version` at `level`:
 // k such that the first k bytes fit and the first k + 1 do not.
-int FittingPrefix(const QrEncoder& encoder, std::span<const std::uint8_t> data, int version, const Options& options) {
+int FittingPrefix(const QrEncoder& encoder, std::span<const std::uint8_t> data, int version,
+                  const Options& options) {
   const int capacityBits = 8 * encoder.DataCodewordCount(version, options.level);
   auto fits = [&](int length) {
-    const int bits =
-        encoder.EncodeData({}, data, length, version, true, options.allowKanji, options.byteModeOnly);
+    const int bits = encoder.EncodeData({}, data, length, version, true, options.allowKanji,
+                                        options.byteModeOnly);
     return length == 0 || (bits >= 0 && bits - 4 <= capacityBits);
   };
   int low = 0;  // fits
@@ -56,12 +57,13 @@ CodeResult MakeCode(QrEncoder& encoder, const Options& options, const ImageType&
     const std::string bytes = std::to_string(totalBytes) + " bytes of data do not fit ";
     result.status = CodeStatus::DoesNotFit;
     if (options.version == 0) {
-      result.error = bytes + "any version at level " + level + "; the largest, version 40-" + level +
-                     ", holds the first " + std::to_string(prefix) + " of them";
+      result.error = bytes + "any version at level " + level + "; the largest, version 40-" +
+                     level + ", holds the first " + std::to_string(prefix) + " of them";
     } else {
       const std::string symbol = std::to_string(version) + "-" + level;
-      result.error = bytes + "version " + std::to_string(version) + " at level " + level + "; version " +
-                     symbol + " holds the first " + std::to_string(prefix) + " of them";
+      result.error = bytes + "version " + std::to_string(version) + " at level " + level +
+                     "; version " + symbol + " holds the first " + std::to_string(prefix) +
+                     " of them";
     }
     return result;
   }
@@ -72,11 +74,12 @@ CodeResult MakeCode(QrEncoder& encoder, const Options& options, const ImageType&
     const LogoRoom room = LargestLogoRoom(version, options.level);
     if (room.side < kMinLogoModules) {
       result.status = CodeStatus::DoesNotFit;
-      result.error = std::string("no room for the logo: at version ") + std::to_string(version) + "-" +
-                     kLevelLetters[options.level] + " a logo of " + std::to_string(kMinLogoModules) + " x " +
-                     std::to_string(kMinLogoModules) +
-                     " modules would destroy more codewords of a block than its error correction can "
-                     "spare; choose a higher level (-l H) or a larger version (-v)";
+      result.error =
+          std::string("no room for the logo: at version ") + std::to_string(version) + "-" +
+          kLevelLetters[options.level] + " a logo of " + std::to_string(kMinLogoModules) + " x " +
+          std::to_string(kMinLogoModules) +
+          " modules would destroy more codewords of a block than its error correction can "
+          "spare; choose a higher level (-l H) or a larger version (-v)";
       return result;
     }
     request.logoSide = room.side;

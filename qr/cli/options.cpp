@@ -15,18 +15,28 @@ std::optional<int> ParseInt(std::string_view text, int low, int high) {
   int value = 0;
   const char* end = text.data() + text.size();
   const auto [ptr, ec] = std::from_chars(text.data(), end, value);
-  if (text.empty() || ec != std::errc() || ptr != end || value < low || value > high) return std::nullopt;
+  if (text.empty() || ec != std::errc() || ptr != end || value < low || value > high)
+    return std::nullopt;
   return value;
 }
 
 std::optional<int> ParseLevel(std::string_view text) {
   if (text.size() != 1) return std::nullopt;
   switch (text[0]) {
-    case 'L': case 'l': return 1;
-    case 'M': case 'm': return 2;
-    case 'Q': case 'q': return 3;
-    case 'H': case 'h': return 4;
-    default: return std::nullopt;
+    case 'L':
+    case 'l':
+      return 1;
+    case 'M':
+    case 'm':
+      return 2;
+    case 'Q':
+    case 'q':
+      return 3;
+    case 'H':
+    case 'h':
+      return 4;
+    default:
+      return std::nullopt;
   }
 }
 
@@ -53,8 +63,28 @@ std::string Lower(std::string_view text) {
 }
 
 enum class Key {
-  Version, Level, Mask, Margin, Scale, Kanji, EightBit, Type, Output, ReadFrom, Width, Height, Circles,
-  Logo, Foreground, Background, Dpi, Payload, Field, Batch, Help, ShowVersion
+  Version,
+  Level,
+  Mask,
+  Margin,
+  Scale,
+  Kanji,
+  EightBit,
+  Type,
+  Output,
+  ReadFrom,
+  Width,
+  Height,
+  Circles,
+  Logo,
+  Foreground,
+  Background,
+  Dpi,
+  Payload,
+  Field,
+  Batch,
+  Help,
+  ShowVersion
 };
 
 struct OptionSpec {
@@ -108,7 +138,8 @@ const OptionSpec* FindLong(std::string_view name) {
 // Stores one option's value; an error text when the value is not acceptable.
 std::string Apply(Options& options, Key key, const std::string& name, std::string_view value) {
   const auto invalid = [&](std::string_view expected) {
-    return "invalid value '" + std::string(value) + "' for " + name + " (expected " + std::string(expected) + ")";
+    return "invalid value '" + std::string(value) + "' for " + name + " (expected " +
+           std::string(expected) + ")";
   };
   // A whole number in [low, high] into `field`.
   const auto setNumber = [&](auto& field, int low, int high) -> std::string {
@@ -117,7 +148,8 @@ std::string Apply(Options& options, Key key, const std::string& name, std::strin
     field = *number;
     return "";
   };
-  const auto setText = [&](std::optional<std::string>& field, std::string_view expected) -> std::string {
+  const auto setText = [&](std::optional<std::string>& field,
+                           std::string_view expected) -> std::string {
     if (value.empty()) return invalid(expected);
     field = std::string(value);
     return "";
@@ -181,7 +213,8 @@ std::string Apply(Options& options, Key key, const std::string& name, std::strin
     case Key::Field: {
       const std::size_t eq = value.find('=');
       if (eq == std::string_view::npos || eq == 0) return invalid("NAME=VALUE");
-      options.fields.emplace_back(std::string(value.substr(0, eq)), std::string(value.substr(eq + 1)));
+      options.fields.emplace_back(std::string(value.substr(0, eq)),
+                                  std::string(value.substr(eq + 1)));
       return "";
     }
     case Key::Batch:
@@ -200,8 +233,8 @@ std::string Apply(Options& options, Key key, const std::string& name, std::strin
 std::string CheckCombinations(const Options& options) {
   if (options.help || options.showVersion) return "";
   if (options.payload && *options.payload == "help") return "";
-  const int inputs = (options.text ? 1 : 0) + (options.inputFile ? 1 : 0) + (options.payload ? 1 : 0) +
-                     (options.batch ? 1 : 0);
+  const int inputs = (options.text ? 1 : 0) + (options.inputFile ? 1 : 0) +
+                     (options.payload ? 1 : 0) + (options.batch ? 1 : 0);
   if (inputs > 1) return "give only one of TEXT, -r, --payload and --batch";
   if (!options.fields.empty() && !options.payload) return "--field needs --payload";
   if (options.batch && (!options.output || *options.output == "-")) {
@@ -214,8 +247,9 @@ std::string CheckCombinations(const Options& options) {
   const auto takes = [&](ImageOption option) { return (type->takes & option) != 0; };
   const auto typesTaking = [](ImageOption option) {
     std::string names;
-    for (const std::string_view name : {"pbm", "png", "svg", "eps", "ps", "html", "txt", "utf8", "utf8i", "ansi",
-                                        "text", "bmp", "jpeg", "gif", "tiff", "wmf", "emf"}) {
+    for (const std::string_view name :
+         {"pbm", "png", "svg", "eps", "ps", "html", "txt", "utf8", "utf8i", "ansi", "text", "bmp",
+          "jpeg", "gif", "tiff", "wmf", "emf"}) {
       const ImageType* t = FindImageType(name);
       if (t && (t->takes & option)) names += (names.empty() ? "" : ", ") + std::string(name);
     }
@@ -225,9 +259,11 @@ std::string CheckCombinations(const Options& options) {
   const auto needs = [&](const std::string& what, ImageOption option) {
     const std::string types = typesTaking(option);
     if (types.empty()) return what + " is not available in this build";
-    return what + (what.find(" and ") != std::string::npos ? " need " : " needs ") + types + " (type " + typeName + ")";
+    return what + (what.find(" and ") != std::string::npos ? " need " : " needs ") + types +
+           " (type " + typeName + ")";
   };
-  if ((options.width || options.height) && !takes(kTakesSize)) return needs("--width and --height", kTakesSize);
+  if ((options.width || options.height) && !takes(kTakesSize))
+    return needs("--width and --height", kTakesSize);
   if (options.circles && !takes(kTakesCircles)) return needs("--circles", kTakesCircles);
   if (options.logo && !takes(kTakesLogo)) return needs("--logo", kTakesLogo);
   if ((options.foreground || options.background) && !takes(kTakesColour)) {
@@ -237,7 +273,8 @@ std::string CheckCombinations(const Options& options) {
                      (options.background && options.background->alpha != 0xFF);
   if (alpha && !takes(kTakesAlpha)) return needs("a colour with transparency", kTakesAlpha);
   if (options.dpi && !takes(kTakesDpi)) return needs("-d", kTakesDpi);
-  if (options.byteModeOnly && takes(kReencodes)) return "-8 is not available for the type " + typeName;
+  if (options.byteModeOnly && takes(kReencodes))
+    return "-8 is not available for the type " + typeName;
   if (options.byteModeOnly && options.allowKanji) return "-8 and -k exclude each other";
   return "";
 }
@@ -247,7 +284,8 @@ std::string CheckCombinations(const Options& options) {
 std::optional<std::string> TypeFromFileName(const std::string& path) {
   const std::size_t slash = path.find_last_of("/\\");
   const std::size_t dot = path.rfind('.');
-  if (dot == std::string::npos || (slash != std::string::npos && dot < slash) || dot + 1 == path.size()) {
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash) ||
+      dot + 1 == path.size()) {
     return std::nullopt;
   }
   const ImageType* type = FindImageTypeByExtension(std::string_view(path).substr(dot + 1));
@@ -303,11 +341,13 @@ ParseResult ParseArguments(const std::vector<std::string>& arguments) {
       if (!spec) return fail("unknown option '" + shown + "'");
       std::string_view value;
       if (spec->takesValue) {
-        if (std::string error = valueFor(shown, attached, value); !error.empty()) return fail(error);
+        if (std::string error = valueFor(shown, attached, value); !error.empty())
+          return fail(error);
       } else if (attached) {
         return fail("option " + shown + " takes no value");
       }
-      if (std::string error = Apply(options, spec->key, shown, value); !error.empty()) return fail(error);
+      if (std::string error = Apply(options, spec->key, shown, value); !error.empty())
+        return fail(error);
       continue;
     }
     // One or more short options: flags, then at most one that takes a value
@@ -317,14 +357,16 @@ ParseResult ParseArguments(const std::vector<std::string>& arguments) {
       const OptionSpec* spec = FindShort(argument[at]);
       if (!spec) return fail("unknown option '" + shown + "'");
       if (!spec->takesValue) {
-        if (std::string error = Apply(options, spec->key, shown, ""); !error.empty()) return fail(error);
+        if (std::string error = Apply(options, spec->key, shown, ""); !error.empty())
+          return fail(error);
         continue;
       }
       std::optional<std::string_view> attached;
       if (at + 1 < argument.size()) attached = std::string_view(argument).substr(at + 1);
       std::string_view value;
       if (std::string error = valueFor(shown, attached, value); !error.empty()) return fail(error);
-      if (std::string error = Apply(options, spec->key, shown, value); !error.empty()) return fail(error);
+      if (std::string error = Apply(options, spec->key, shown, value); !error.empty())
+        return fail(error);
       break;
     }
   }
@@ -350,11 +392,11 @@ std::string UsageText() {
       "  -o, --output FILE    write to FILE ('-' or omitted: standard output)\n"
       "  -t, --type TYPE      output type (any case); omitted: from the extension\n"
       "                       of -o's file name, else pbm:\n" +
-      ImageTypeList() +
-      "  -s, --size N         module size, 1.." + std::to_string(kMaxScale) +
+      ImageTypeList() + "  -s, --size N         module size, 1.." + std::to_string(kMaxScale) +
       " (default 4; also --scale): pixels, points\n"
       "                       for eps and ps\n"
-      "  -m, --margin N       light border in modules on every side, 0.." + std::to_string(kMaxMargin) +
+      "  -m, --margin N       light border in modules on every side, 0.." +
+      std::to_string(kMaxMargin) +
       " (default 4)\n"
       "  -l, --level L        error correction level L, M (default), Q or H\n"
       "  -v, --symversion N   symbol version 1..40; 0 (default): the smallest that fits\n"
@@ -366,18 +408,20 @@ std::string UsageText() {
       "      --foreground RRGGBB[AA]  colour of the dark modules (default 000000)\n"
       "      --background RRGGBB[AA]  colour of the light modules (default FFFFFF)\n"
       "  -d, --dpi N          png: resolution written into the file\n"
-      "      --width N        width of an svg or html drawing, 1.." + std::to_string(kMaxDrawingSize) + ";\n"
+      "      --width N        width of an svg or html drawing, 1.." +
+      std::to_string(kMaxDrawingSize) +
+      ";\n"
       "                       alone, the height follows the symbol\n"
       "      --height N       height of an svg or html drawing; alone, the width\n"
       "                       follows the symbol\n"
       "      --circles        txt: dark modules as circles instead of blocks\n";
   if (AnyTypeTakes(kTakesLogo)) {
-    text +=
-        "      --logo FILE      " + std::string(kLogoTypes) + ": a picture in the middle of the code,\n"
-        "                       scaled down into the largest centred square whose\n"
-        "                       modules cost no Reed-Solomon block more than half of\n"
-        "                       the codewords it can correct; exit 1 when even a\n"
-        "                       3 x 3 square costs more (choose a higher -l)\n";
+    text += "      --logo FILE      " + std::string(kLogoTypes) +
+            ": a picture in the middle of the code,\n"
+            "                       scaled down into the largest centred square whose\n"
+            "                       modules cost no Reed-Solomon block more than half of\n"
+            "                       the codewords it can correct; exit 1 when even a\n"
+            "                       3 x 3 square costs more (choose a higher -l)\n";
   }
   text +=
       "      --payload TYPE   encode a payload made from --field values (TYPE help:\n"

@@ -32,7 +32,9 @@ class Values {
     if (it == texts_.end()) return std::nullopt;
     return std::string_view(it->second);
   }
-  std::string_view TextOrEmpty(std::string_view name) const { return Text(name).value_or(std::string_view()); }
+  std::string_view TextOrEmpty(std::string_view name) const {
+    return Text(name).value_or(std::string_view());
+  }
   std::optional<bool> Flag(std::string_view name) const {
     const auto it = flags_.find(std::string(name));
     return it == flags_.end() ? std::nullopt : std::optional<bool>(it->second);
@@ -69,7 +71,8 @@ long long DaysFromCivil(long long y, unsigned m, unsigned d) {
   return era * 146097 + static_cast<long long>(doe) - 719468;
 }
 
-bool ReadNumber(std::string_view text, std::size_t at, std::size_t digits, int low, int high, int& out) {
+bool ReadNumber(std::string_view text, std::size_t at, std::size_t digits, int low, int high,
+                int& out) {
   if (at + digits > text.size()) return false;
   const char* first = text.data() + at;
   const auto [ptr, ec] = std::from_chars(first, first + digits, out);
@@ -79,7 +82,8 @@ bool ReadNumber(std::string_view text, std::size_t at, std::size_t digits, int l
 // YYYY-MM-DD, and with a time THH:MM:SS: the DateTime of the payload
 // builders (days since 30 December 1899, the time of day as the fraction).
 std::optional<DateTime> ParseDateTime(std::string_view text, bool withTime) {
-  if (text.size() != (withTime ? 19u : 10u) || text[4] != '-' || text[7] != '-') return std::nullopt;
+  if (text.size() != (withTime ? 19u : 10u) || text[4] != '-' || text[7] != '-')
+    return std::nullopt;
   int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
   if (!ReadNumber(text, 0, 4, 100, 9999, year) || !ReadNumber(text, 5, 2, 1, 12, month) ||
       !ReadNumber(text, 8, 2, 1, 31, day)) {
@@ -89,13 +93,15 @@ std::optional<DateTime> ParseDateTime(std::string_view text, bool withTime) {
   const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
   if (day > kDaysInMonth[month - 1] || (month == 2 && day == 29 && !leap)) return std::nullopt;
   if (withTime) {
-    if (text[10] != 'T' || text[13] != ':' || text[16] != ':' || !ReadNumber(text, 11, 2, 0, 23, hour) ||
-        !ReadNumber(text, 14, 2, 0, 59, minute) || !ReadNumber(text, 17, 2, 0, 59, second)) {
+    if (text[10] != 'T' || text[13] != ':' || text[16] != ':' ||
+        !ReadNumber(text, 11, 2, 0, 23, hour) || !ReadNumber(text, 14, 2, 0, 59, minute) ||
+        !ReadNumber(text, 17, 2, 0, 59, second)) {
       return std::nullopt;
     }
   }
-  const long long days = DaysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)) -
-                         DaysFromCivil(1899, 12, 30);
+  const long long days =
+      DaysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)) -
+      DaysFromCivil(1899, 12, 30);
   // Before 1899-12-30 the integer part still names the day and the fraction
   // counts forward from its midnight: 1899-12-29T06:00 is -1.25, not -0.75.
   const double timeOfDay = (hour * 3600 + minute * 60 + second) / 86400.0;
@@ -104,7 +110,8 @@ std::optional<DateTime> ParseDateTime(std::string_view text, bool withTime) {
 
 const std::vector<PayloadType>& Types() {
   static const std::vector<PayloadType> types = {
-      {"wifi", "Wi-Fi network",
+      {"wifi",
+       "Wi-Fi network",
        {{"ssid", Kind::Text, true, "network name"},
         {"password", Kind::Text, false, ""},
         {"encryption", Kind::Encryption, false, "wep, wpa or none (default none)"},
@@ -113,7 +120,8 @@ const std::vector<PayloadType>& Types() {
          const std::optional<bool> wep = v.Flag("encryption");  // absent: none
          return MakeWifi(v.TextOrEmpty("ssid"), wep, v.TextOrEmpty("password"), v.Flag("hidden"));
        }},
-      {"vcard", "contact card (vCard 3.0)",
+      {"vcard",
+       "contact card (vCard 3.0)",
        {{"family", Kind::Text, false, "family name"},
         {"given", Kind::Text, false, "given name"},
         {"company", Kind::Bool, false, "true: shown as a company"},
@@ -152,7 +160,8 @@ const std::vector<PayloadType>& Types() {
          f.birthday = v.Time("birthday");
          return MakeVCard(f);
        }},
-      {"mecard", "contact card (MECARD)",
+      {"mecard",
+       "contact card (MECARD)",
        {{"name1", Kind::Text, false, "first part of the name"},
         {"name2", Kind::Text, false, "second part of the name"},
         {"email", Kind::Text, false, ""},
@@ -173,62 +182,112 @@ const std::vector<PayloadType>& Types() {
          f.birthday = v.Time("birthday");
          return MakeMeCard(f);
        }},
-      {"event", "calendar event (VEVENT)",
+      {"event",
+       "calendar event (VEVENT)",
        {{"summary", Kind::Text, true, ""},
         {"start", Kind::DateTime, true, "YYYY-MM-DDTHH:MM:SS, local time"},
         {"end", Kind::DateTime, true, "YYYY-MM-DDTHH:MM:SS, local time"},
         {"location", Kind::Text, false, ""},
         {"description", Kind::Text, false, ""}},
        [](const Values& v) {
-         return MakeEvent(v.TextOrEmpty("summary"), *v.Time("start"), *v.Time("end"), v.Text("location"),
-                          v.Text("description"));
+         return MakeEvent(v.TextOrEmpty("summary"), *v.Time("start"), *v.Time("end"),
+                          v.Text("location"), v.Text("description"));
        }},
-      {"mailto", "e-mail address", {{"address", Kind::Text, true, ""}},
+      {"mailto",
+       "e-mail address",
+       {{"address", Kind::Text, true, ""}},
        [](const Values& v) { return MakeMailto(v.TextOrEmpty("address")); }},
-      {"smtp", "e-mail with subject and body",
-       {{"to", Kind::Text, true, ""}, {"subject", Kind::Text, false, ""}, {"body", Kind::Text, false, ""}},
-       [](const Values& v) { return MakeSmtp(v.TextOrEmpty("to"), v.Text("subject"), v.Text("body")); }},
-      {"sms", "text message", {{"number", Kind::Text, true, ""}, {"message", Kind::Text, false, ""}},
+      {"smtp",
+       "e-mail with subject and body",
+       {{"to", Kind::Text, true, ""},
+        {"subject", Kind::Text, false, ""},
+        {"body", Kind::Text, false, ""}},
+       [](const Values& v) {
+         return MakeSmtp(v.TextOrEmpty("to"), v.Text("subject"), v.Text("body"));
+       }},
+      {"sms",
+       "text message",
+       {{"number", Kind::Text, true, ""}, {"message", Kind::Text, false, ""}},
        [](const Values& v) { return MakeSmsTo(v.TextOrEmpty("number"), v.Text("message")); }},
-      {"mms", "multimedia message", {{"number", Kind::Text, true, ""}, {"message", Kind::Text, false, ""}},
+      {"mms",
+       "multimedia message",
+       {{"number", Kind::Text, true, ""}, {"message", Kind::Text, false, ""}},
        [](const Values& v) { return MakeMmsTo(v.TextOrEmpty("number"), v.Text("message")); }},
-      {"tel", "telephone number", {{"number", Kind::Text, true, ""}},
+      {"tel",
+       "telephone number",
+       {{"number", Kind::Text, true, ""}},
        [](const Values& v) { return MakeTel(v.TextOrEmpty("number")); }},
-      {"geo", "geographic position",
-       {{"lat", Kind::Text, true, "latitude"}, {"lon", Kind::Text, true, "longitude"},
+      {"geo",
+       "geographic position",
+       {{"lat", Kind::Text, true, "latitude"},
+        {"lon", Kind::Text, true, "longitude"},
         {"alt", Kind::Text, false, "altitude"}},
-       [](const Values& v) { return MakeGeo(v.TextOrEmpty("lat"), v.TextOrEmpty("lon"), v.Text("alt")); }},
-      {"bookmark", "bookmark (MEBKM)", {{"title", Kind::Text, false, ""}, {"url", Kind::Text, true, ""}},
+       [](const Values& v) {
+         return MakeGeo(v.TextOrEmpty("lat"), v.TextOrEmpty("lon"), v.Text("alt"));
+       }},
+      {"bookmark",
+       "bookmark (MEBKM)",
+       {{"title", Kind::Text, false, ""}, {"url", Kind::Text, true, ""}},
        [](const Values& v) { return MakeBookmark(v.TextOrEmpty("title"), v.TextOrEmpty("url")); }},
-      {"google-maps", "map link with a label",
-       {{"lat", Kind::Text, true, "latitude"}, {"lon", Kind::Text, true, "longitude"},
+      {"google-maps",
+       "map link with a label",
+       {{"lat", Kind::Text, true, "latitude"},
+        {"lon", Kind::Text, true, "longitude"},
         {"label", Kind::Text, false, "already fit for a URL"}},
        [](const Values& v) {
-         return MakeGoogleMapsLink(v.TextOrEmpty("lat"), v.TextOrEmpty("lon"), v.TextOrEmpty("label"));
+         return MakeGoogleMapsLink(v.TextOrEmpty("lat"), v.TextOrEmpty("lon"),
+                                   v.TextOrEmpty("label"));
        }},
-      {"bing-maps", "map link", {{"lat", Kind::Text, true, "latitude"}, {"lon", Kind::Text, true, "longitude"}},
-       [](const Values& v) { return MakeBingMapsLink(v.TextOrEmpty("lat"), v.TextOrEmpty("lon")); }},
-      {"market", "app market details", {{"id", Kind::Text, true, "package id"}},
+      {"bing-maps",
+       "map link",
+       {{"lat", Kind::Text, true, "latitude"}, {"lon", Kind::Text, true, "longitude"}},
+       [](const Values& v) {
+         return MakeBingMapsLink(v.TextOrEmpty("lat"), v.TextOrEmpty("lon"));
+       }},
+      {"market",
+       "app market details",
+       {{"id", Kind::Text, true, "package id"}},
        [](const Values& v) { return MakeMarketDetails(v.TextOrEmpty("id")); }},
-      {"market-search", "app market search", {{"query", Kind::Text, true, ""}},
+      {"market-search",
+       "app market search",
+       {{"query", Kind::Text, true, ""}},
        [](const Values& v) { return MakeMarketSearch(v.TextOrEmpty("query")); }},
-      {"app-store", "app store link", {{"id", Kind::Integer, true, "app id, a 32-bit number"}},
+      {"app-store",
+       "app store link",
+       {{"id", Kind::Integer, true, "app id, a 32-bit number"}},
        [](const Values& v) { return MakeAppStoreLink(*v.Integer("id")); }},
-      {"urlto", "urlto: link", {{"text", Kind::Text, true, ""}},
+      {"urlto",
+       "urlto: link",
+       {{"text", Kind::Text, true, ""}},
        [](const Values& v) { return MakeUrlTo(v.TextOrEmpty("text")); }},
-      {"foursquare", "venue link", {{"venue", Kind::Text, true, "venue id"}},
+      {"foursquare",
+       "venue link",
+       {{"venue", Kind::Text, true, "venue id"}},
        [](const Values& v) { return MakeFoursquareVenue(v.TextOrEmpty("venue")); }},
-      {"youtube", "video link", {{"id", Kind::Text, true, "video id"}},
+      {"youtube",
+       "video link",
+       {{"id", Kind::Text, true, "video id"}},
        [](const Values& v) { return MakeYoutube(v.TextOrEmpty("id")); }},
-      {"facebook", "page link", {{"page", Kind::Text, true, ""}},
+      {"facebook",
+       "page link",
+       {{"page", Kind::Text, true, ""}},
        [](const Values& v) { return MakeFacebookLink(v.TextOrEmpty("page")); }},
-      {"twitter", "user link", {{"user", Kind::Text, true, ""}},
+      {"twitter",
+       "user link",
+       {{"user", Kind::Text, true, ""}},
        [](const Values& v) { return MakeTwitterLink(v.TextOrEmpty("user")); }},
-      {"twitter-status", "status link", {{"status", Kind::Text, true, ""}},
+      {"twitter-status",
+       "status link",
+       {{"status", Kind::Text, true, ""}},
        [](const Values& v) { return MakeTwitterStatus(v.TextOrEmpty("status")); }},
-      {"bbm", "messenger contact",
-       {{"first", Kind::Text, true, ""}, {"second", Kind::Text, true, ""}, {"third", Kind::Text, true, ""}},
-       [](const Values& v) { return MakeBbm(v.TextOrEmpty("first"), v.TextOrEmpty("second"), v.TextOrEmpty("third")); }},
+      {"bbm",
+       "messenger contact",
+       {{"first", Kind::Text, true, ""},
+        {"second", Kind::Text, true, ""},
+        {"third", Kind::Text, true, ""}},
+       [](const Values& v) {
+         return MakeBbm(v.TextOrEmpty("first"), v.TextOrEmpty("second"), v.TextOrEmpty("third"));
+       }},
   };
   return types;
 }
@@ -264,12 +323,18 @@ PayloadResult BuildPayload(const std::string& typeName,
     for (const Field& f : type->fields) {
       if (f.name == name) field = &f;
     }
-    const std::string where = "field '" + name + "' of " + typeName;
+    const std::string where = std::string("field '").append(name).append("' of ").append(typeName);
     if (!field) return fail("unknown " + where + " (known: " + FieldNames(*type) + ")");
     if (given[name]) return fail(where + " is given twice");
     given[name] = true;
     const auto bad = [&](std::string_view expected) {
-      return fail("invalid value '" + value + "' for " + where + " (expected " + std::string(expected) + ")");
+      return fail(std::string("invalid value '")
+                      .append(value)
+                      .append("' for ")
+                      .append(where)
+                      .append(" (expected ")
+                      .append(expected)
+                      .append(")"));
     };
     switch (field->kind) {
       case Kind::Text:
@@ -298,7 +363,8 @@ PayloadResult BuildPayload(const std::string& typeName,
       case Kind::Integer: {
         std::int32_t number = 0;
         const auto [ptr, ec] = std::from_chars(value.data(), value.data() + value.size(), number);
-        if (value.empty() || ec != std::errc() || ptr != value.data() + value.size()) return bad("a 32-bit number");
+        if (value.empty() || ec != std::errc() || ptr != value.data() + value.size())
+          return bad("a 32-bit number");
         values.integers_[name] = number;
         break;
       }
@@ -306,8 +372,8 @@ PayloadResult BuildPayload(const std::string& typeName,
   }
   for (const Field& f : type->fields) {
     if (f.required && !given[std::string(f.name)]) {
-      return fail("payload " + typeName + " needs the field '" + std::string(f.name) + "' (fields: " +
-                  FieldNames(*type) + ")");
+      return fail("payload " + typeName + " needs the field '" + std::string(f.name) +
+                  "' (fields: " + FieldNames(*type) + ")");
     }
   }
   return PayloadResult{type->build(values), ""};

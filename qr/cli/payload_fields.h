@@ -11,12 +11,13 @@ namespace varnelo::qr::cli {
 
 struct PayloadResult {
   std::optional<std::string> text;  // the payload; empty on an error
-  std::string error;                // what was wrong: an unknown type or field, a missing or bad value
+  std::string error;  // what was wrong: an unknown type or field, a missing or bad value
 };
 
 // The payload of `type` made from `fields` (name, value pairs in the order
 // given; a name given twice is an error).
-PayloadResult BuildPayload(const std::string& type, const std::vector<std::pair<std::string, std::string>>& fields);
+PayloadResult BuildPayload(const std::string& type,
+                           const std::vector<std::pair<std::string, std::string>>& fields);
 
 // The list of types and their fields, ending in a newline.
 std::string PayloadHelp();

@@ -93,7 +93,8 @@ bool InterleaveBlocks(const BlockGeometry& geometry, std::span<const std::uint8_
     }
     coder.Encode(std::span(block).first(static_cast<std::size_t>(k + e)));
     for (int c = 0; c < e; ++c) {
-      out[static_cast<std::size_t>(h + c * t + i)] = static_cast<std::uint8_t>(block[static_cast<std::size_t>(e - 1 - c)]);
+      out[static_cast<std::size_t>(h + c * t + i)] =
+          static_cast<std::uint8_t>(block[static_cast<std::size_t>(e - 1 - c)]);
     }
   }
   return true;

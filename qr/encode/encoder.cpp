@@ -53,9 +53,10 @@ QrEncoder::Choice QrEncoder::ChooseVersion(std::span<const std::uint8_t> data, i
   for (const VersionGroup group : kVersionGroups) {
     // No mode spends fewer than 10 bits on 3 bytes: skip a group that cannot
     // hold the data without running the segmentation for it.
-    if (10 * n > 24 * static_cast<std::uint64_t>(tables::DataCodewordCount(group.last, level))) continue;
-    const int bits =
-        EncodeData(bitStream_, data, static_cast<int>(data.size()), group.first, false, allowKanji, byteModeOnly);
+    if (10 * n > 24 * static_cast<std::uint64_t>(tables::DataCodewordCount(group.last, level)))
+      continue;
+    const int bits = EncodeData(bitStream_, data, static_cast<int>(data.size()), group.first, false,
+                                allowKanji, byteModeOnly);
     if (bits < 0) continue;
     for (int v = group.first; v <= group.last; ++v) {
       if (Fits(bits, v, level)) return {v, bits};
@@ -73,7 +74,9 @@ bool QrEncoder::EncodeMatrix(const EncodeOptions& options) {
                         options.marginRight.value_or(0), options.marginBottom.value_or(0)};
   // Never read past the caller's bytes, whatever dataLength claims.
   const std::size_t length =
-      options.dataLength <= 0 ? 0 : std::min(static_cast<std::size_t>(options.dataLength), options.data.size());
+      options.dataLength <= 0
+          ? 0
+          : std::min(static_cast<std::size_t>(options.dataLength), options.data.size());
   const auto data = options.data.first(length);
 
   // A released encoder has no field to compute error correction with.
@@ -82,8 +85,8 @@ bool QrEncoder::EncodeMatrix(const EncodeOptions& options) {
   int streamBits = 0;
   if (tables::IsQrVersion(requestedVersion)) {
     version = requestedVersion;
-    streamBits = EncodeData(bitStream_, data, static_cast<int>(length), version, false, options.allowKanji,
-                            options.byteModeOnly);
+    streamBits = EncodeData(bitStream_, data, static_cast<int>(length), version, false,
+                            options.allowKanji, options.byteModeOnly);
     if (streamBits < 0 || !Fits(streamBits, version, level)) return false;
   } else {
     const Choice choice = ChooseVersion(data, level, options.allowKanji, options.byteModeOnly);
@@ -108,7 +111,7 @@ bool QrEncoder::EncodeMatrix(const EncodeOptions& options) {
   dataMatrix_.resize(cells);
   ScatterCodewords(codewords_, layout_.walk, dataMatrix_.data());
   const int pattern = options.automaticMask ? maskChooser_.Choose(layout_, dataMatrix_, level)
-                                           : MaskPatternOf(requestedMask);
+                                            : MaskPatternOf(requestedMask);
   XorMaskPattern(dataMatrix_.data(), size, stride, pattern);
 
   // Merge: function modules from the layout, the masked data at free modules

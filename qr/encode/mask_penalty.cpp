@@ -34,9 +34,9 @@ using Word = std::uint64_t;
 constexpr int kMaxSize = 177;
 constexpr int kLineWords = 3;  // words of one line of up to 177 modules
 constexpr int kLanes = 4;      // words stepped together (one 256-bit vector)
-constexpr int kLead = 12;   // light positions before every line: the widest bulk flank, 4 x 3
-constexpr int kTrail = 24;  // and after it: the bulk pass looks up to 21 positions ahead
-constexpr int kTail = 12;   // constant rows beyond the derived arrays' range
+constexpr int kLead = 12;      // light positions before every line: the widest bulk flank, 4 x 3
+constexpr int kTrail = 24;     // and after it: the bulk pass looks up to 21 positions ahead
+constexpr int kTail = 12;      // constant rows beyond the derived arrays' range
 
 constexpr int kRunWeight = 3;
 constexpr int kBlockWeight = 3;
@@ -64,7 +64,9 @@ constexpr PatternBits kPatternBits = [] {
 }();
 
 // Eight bytes of 0/1 to eight bits, byte i to bit i.
-inline Word PackBytes(Word bytes) { return ((bytes & 0x0101010101010101ULL) * 0x0102040810204080ULL) >> 56; }
+inline Word PackBytes(Word bytes) {
+  return ((bytes & 0x0101010101010101ULL) * 0x0102040810204080ULL) >> 56;
+}
 
 // The 8 x 8 bit block whose byte r is row r (bit c column c), transposed.
 inline Word Transpose8(Word x) {
@@ -92,7 +94,8 @@ void TransposeLines(const Word* from, Word* to, int size) {
       if (block == 0) continue;
       block = Transpose8(block);
       for (int c = 0; c < 8 && 8 * bx + c < size; ++c) {
-        to[(8 * bx + c) * kLineWords + (8 * by) / 64] |= ((block >> (8 * c)) & 0xFF) << ((8 * by) % 64);
+        to[(8 * bx + c) * kLineWords + (8 * by) / 64] |= ((block >> (8 * c)) & 0xFF)
+                                                         << ((8 * by) % 64);
       }
     }
   }
@@ -127,7 +130,8 @@ struct PlaneShape {
     s.slotBits = 64 / s.slotsPerWord;
     s.lineWords = (size + 63) / 64;
     s.wordsPerSet = s.slotsPerWord > 1 ? 1 : s.lineWords;
-    s.usedWords = s.slotsPerWord > 1 ? (sets + s.slotsPerWord - 1) / s.slotsPerWord : sets * s.wordsPerSet;
+    s.usedWords =
+        s.slotsPerWord > 1 ? (sets + s.slotsPerWord - 1) / s.slotsPerWord : sets * s.wordsPerSet;
     s.words = (s.usedWords + kLanes - 1) / kLanes * kLanes;
     s.rows = kLead + size + kTrail;
     return s;
@@ -139,7 +143,8 @@ struct PlaneShape {
   // word Index(...) shifted left by Shift(set).
   std::size_t Index(int set, int i, int k) const {
     const int word = slotsPerWord > 1 ? set / slotsPerWord : set * wordsPerSet + i;
-    return static_cast<std::size_t>(kLead + k) * static_cast<std::size_t>(words) + static_cast<std::size_t>(word);
+    return static_cast<std::size_t>(kLead + k) * static_cast<std::size_t>(words) +
+           static_cast<std::size_t>(word);
   }
   int Shift(int set) const { return slotsPerWord > 1 ? (set % slotsPerWord) * slotBits : 0; }
   // The set and the bits of slot q of plane word w (q < slotsPerWord); set
@@ -148,14 +153,17 @@ struct PlaneShape {
     const int set = slotsPerWord > 1 ? w * slotsPerWord + q : (q == 0 ? w / wordsPerSet : -1);
     return set < sets ? set : -1;
   }
-  Word SlotMask(int q) const { return slotsPerWord > 1 ? ((Word{1} << slotBits) - 1) << (q * slotBits) : ~Word{0}; }
+  Word SlotMask(int q) const {
+    return slotsPerWord > 1 ? ((Word{1} << slotBits) - 1) << (q * slotBits) : ~Word{0};
+  }
   // The bits of plane word w that are lines.
   Word Valid(int w) const {
     Word valid = 0;
     for (int q = 0; q < slotsPerWord; ++q) {
       const int set = SetOf(w, q);
       if (set < 0) continue;
-      valid |= slotsPerWord > 1 ? LineMask(size, 0) << (q * slotBits) : LineMask(size, w % wordsPerSet);
+      valid |=
+          slotsPerWord > 1 ? LineMask(size, 0) << (q * slotBits) : LineMask(size, w % wordsPerSet);
     }
     return valid;
   }
@@ -200,15 +208,16 @@ constexpr int kDerivedArrays = 11;
 
 // Counts finder-like patterns of widths 1..3 starting at padded position p in
 // lane j (both directions; each direction that qualifies counts once).
-VARNELO_INLINE int CountBulkFinders(const Derived& d, const Word* c, int words, int p, int j, Word slot) {
+VARNELO_INLINE int CountBulkFinders(const Derived& d, const Word* c, int words, int p, int j,
+                                    Word slot) {
   auto at = [&](const Word* a, int q) { return a[q * kLanes + j]; };
   const Word cur = c[p * words + j];
   const Word core1 = at(d.l1, p - 1) & cur & at(d.l1, p + 1) & at(d.d3, p + 2) & at(d.l1, p + 5) &
                      c[(p + 6) * words + j] & at(d.l1, p + 7);
-  const Word core2 = at(d.l1, p - 1) & at(d.d2, p) & at(d.l2, p + 2) & at(d.d6, p + 4) & at(d.l2, p + 10) &
-                     at(d.d2, p + 12) & at(d.l1, p + 14);
-  const Word core3 = at(d.l1, p - 1) & at(d.d3, p) & at(d.l3, p + 3) & at(d.d9, p + 6) & at(d.l3, p + 15) &
-                     at(d.d3, p + 18) & at(d.l1, p + 21);
+  const Word core2 = at(d.l1, p - 1) & at(d.d2, p) & at(d.l2, p + 2) & at(d.d6, p + 4) &
+                     at(d.l2, p + 10) & at(d.d2, p + 12) & at(d.l1, p + 14);
+  const Word core3 = at(d.l1, p - 1) & at(d.d3, p) & at(d.l3, p + 3) & at(d.d9, p + 6) &
+                     at(d.l3, p + 15) & at(d.d3, p + 18) & at(d.l1, p + 21);
   const Word terms[6] = {
       core1 & at(d.l4, p - 4),
       core1 & at(d.l4, p + 7),
@@ -299,10 +308,13 @@ VARNELO_INLINE void Store(Word* at, const Lanes& v) { std::memcpy(at, &v, sizeof
 VARNELO_INLINE Lanes RowAt(const Word* chunk, int words, int p) {
   return Load(chunk + static_cast<std::ptrdiff_t>(p) * words);
 }
-VARNELO_INLINE Lanes At(const Word* derived, int p) { return Load(derived + static_cast<std::ptrdiff_t>(p) * kLanes); }
+VARNELO_INLINE Lanes At(const Word* derived, int p) {
+  return Load(derived + static_cast<std::ptrdiff_t>(p) * kLanes);
+}
 
 // The derived arrays and the bulk pass over one chunk of kLanes plane words.
-VARNELO_INLINE void ScanChunkBody(const PlaneShape& shape, const Word* plane, int chunk, const Derived& d) {
+VARNELO_INLINE void ScanChunkBody(const PlaneShape& shape, const Word* plane, int chunk,
+                                  const Derived& d) {
   const int words = shape.words;
   // No lambda returns a Lanes here: a call that is not inlined would pass
   // the vector with a different convention than the vector code expects.
@@ -356,16 +368,17 @@ VARNELO_INLINE void ScanChunkBody(const PlaneShape& shape, const Word* plane, in
     before = cur;
 
     const Lanes light1 = At(d.l1, p - 1);
-    const Lanes core1 = light1 & cur & At(d.l1, p + 1) & At(d.d3, p + 2) & At(d.l1, p + 5) & RowAt(c, words, p + 6) &
-                        At(d.l1, p + 7);
-    const Lanes core2 = light1 & At(d.d2, p) & At(d.l2, p + 2) & At(d.d6, p + 4) & At(d.l2, p + 10) &
-                        At(d.d2, p + 12) & At(d.l1, p + 14);
-    const Lanes core3 = light1 & At(d.d3, p) & At(d.l3, p + 3) & At(d.d9, p + 6) & At(d.l3, p + 15) &
-                        At(d.d3, p + 18) & At(d.l1, p + 21);
-    Store(d.finders + k * kLanes,
-          (core1 & (At(d.l4, p - 4) | At(d.l4, p + 7))) |
-              (core2 & ((At(d.l8, p - 8) & At(d.l2, p + 14)) | (At(d.l8, p + 14) & At(d.l2, p - 2)))) |
-              (core3 & ((At(d.l12, p - 12) & At(d.l3, p + 21)) | (At(d.l12, p + 21) & At(d.l3, p - 3)))));
+    const Lanes core1 = light1 & cur & At(d.l1, p + 1) & At(d.d3, p + 2) & At(d.l1, p + 5) &
+                        RowAt(c, words, p + 6) & At(d.l1, p + 7);
+    const Lanes core2 = light1 & At(d.d2, p) & At(d.l2, p + 2) & At(d.d6, p + 4) &
+                        At(d.l2, p + 10) & At(d.d2, p + 12) & At(d.l1, p + 14);
+    const Lanes core3 = light1 & At(d.d3, p) & At(d.l3, p + 3) & At(d.d9, p + 6) &
+                        At(d.l3, p + 15) & At(d.d3, p + 18) & At(d.l1, p + 21);
+    Store(d.finders + k * kLanes, (core1 & (At(d.l4, p - 4) | At(d.l4, p + 7))) |
+                                      (core2 & ((At(d.l8, p - 8) & At(d.l2, p + 14)) |
+                                                (At(d.l8, p + 14) & At(d.l2, p - 2)))) |
+                                      (core3 & ((At(d.l12, p - 12) & At(d.l3, p + 21)) |
+                                                (At(d.l12, p + 21) & At(d.l3, p - 3)))));
     wide = wide | (At(d.l4, p) & At(d.d12, p + 4));
   }
   Store(d.wide, wide);
@@ -403,7 +416,8 @@ Derived CarveScratch(const PlaneShape& shape, std::vector<Word>& scratch) {
 
 // Runs and finder-like patterns of every line set in the plane, added to
 // tallies[set].
-VARNELO_INLINE void ScanLinesBody(const PlaneShape& shape, const Word* plane, const Derived& d, LineTally* tallies) {
+VARNELO_INLINE void ScanLinesBody(const PlaneShape& shape, const Word* plane, const Derived& d,
+                                  LineTally* tallies) {
   std::array<std::uint8_t, kMaxSize> line{};
   for (int chunk = 0; chunk * kLanes < shape.usedWords; ++chunk) {
     ScanChunkBody(shape, plane, chunk, d);
@@ -420,7 +434,8 @@ VARNELO_INLINE void ScanLinesBody(const PlaneShape& shape, const Word* plane, co
           const int at = k * kLanes + j;
           // A run of length L >= 5 holds L - 4 windows of five alike; with its
           // start counted twice more that is 3 + (L - 5).
-          runs += std::popcount(d.runs5[at] & slot) + (kRunWeight - 1) * std::popcount(d.runStarts[at] & slot);
+          runs += std::popcount(d.runs5[at] & slot) +
+                  (kRunWeight - 1) * std::popcount(d.runStarts[at] & slot);
           if ((d.finders[at] & slot) != 0) {
             finders += CountBulkFinders(d, plane + chunk * kLanes, shape.words, kLead + k, j, slot);
           }
@@ -431,7 +446,9 @@ VARNELO_INLINE void ScanLinesBody(const PlaneShape& shape, const Word* plane, co
           for (int k = 0; k < shape.size; ++k) {
             line[static_cast<std::size_t>(k)] = static_cast<std::uint8_t>(
                 (plane[static_cast<std::size_t>(kLead + k) * static_cast<std::size_t>(shape.words) +
-                       static_cast<std::size_t>(w)] >> bit) & 1);
+                       static_cast<std::size_t>(w)] >>
+                 bit) &
+                1);
           }
           finders += CountWideFinders(line.data(), shape.size);
         }
@@ -481,9 +498,9 @@ struct ScoreJob {
   const Word* base = nullptr;  // rows; the columns follow the rows' block
   const Word* free = nullptr;  // nullptr: score `base` as it is (one symbol)
   int level = 0;
-  Word* rows = nullptr;     // size x kLineWords each
+  Word* rows = nullptr;  // size x kLineWords each
   Word* columns = nullptr;
-  Word* plane = nullptr;    // shape.PlaneWords(), zero
+  Word* plane = nullptr;  // shape.PlaneWords(), zero
   Derived derived;
   MaskPenalty* penalties = nullptr;  // one, or eight (one a pattern)
 };
@@ -534,7 +551,8 @@ VARNELO_INLINE void ScoreBody(const ScoreJob& job) {
     MaskPenalty& penalty = job.penalties[pattern];
     penalty.runs = tallies[pattern].runs + tallies[patterns + pattern].runs;
     penalty.blocks = kBlockWeight * counts[pattern].blocks;
-    penalty.finderLike = kFinderWeight * (tallies[pattern].finders + tallies[patterns + pattern].finders);
+    penalty.finderLike =
+        kFinderWeight * (tallies[pattern].finders + tallies[patterns + pattern].finders);
     penalty.balance = BalancePenalty(counts[pattern].dark, size * size);
   }
 }
@@ -586,7 +604,8 @@ MaskPenalty ScoreMaskPenalty(std::span<const std::uint8_t> cells, int size, int 
   std::vector<Word> lines(2 * block, 0);  // rows, then columns
   for (int y = 0; y < size; ++y) {
     for (int x = 0; x < size; ++x) {
-      if (cells[static_cast<std::size_t>(y) * static_cast<std::size_t>(stride) + static_cast<std::size_t>(x)] != 0) {
+      if (cells[static_cast<std::size_t>(y) * static_cast<std::size_t>(stride) +
+                static_cast<std::size_t>(x)] != 0) {
         lines[static_cast<std::size_t>(y * kLineWords + x / 64)] |= Word{1} << (x % 64);
       }
     }
@@ -603,7 +622,8 @@ MaskPenalty ScoreMaskPenalty(std::span<const std::uint8_t> cells, int size, int 
   return penalty;
 }
 
-int MaskChooser::Choose(const SymbolLayout& layout, std::span<const std::uint8_t> dataMatrix, int level) {
+int MaskChooser::Choose(const SymbolLayout& layout, std::span<const std::uint8_t> dataMatrix,
+                        int level) {
   const int size = layout.size;
   const int stride = layout.stride;
   const std::size_t cells = static_cast<std::size_t>(stride) * static_cast<std::size_t>(stride);
@@ -615,9 +635,9 @@ int MaskChooser::Choose(const SymbolLayout& layout, std::span<const std::uint8_t
   }
   const std::size_t block = static_cast<std::size_t>(size) * kLineWords;
   bits_.resize(6 * block);
-  Word* base = bits_.data();         // the symbol before masking: rows, then columns
-  Word* free = base + 2 * block;     // modules the mask applies to: rows, then columns
-  Word* rows = free + 2 * block;     // one pattern's finished symbol
+  Word* base = bits_.data();      // the symbol before masking: rows, then columns
+  Word* free = base + 2 * block;  // modules the mask applies to: rows, then columns
+  Word* rows = free + 2 * block;  // one pattern's finished symbol
   Word* columns = rows + block;
   std::fill_n(base, block, Word{0});
   std::fill_n(free, block, Word{0});
@@ -627,7 +647,8 @@ int MaskChooser::Choose(const SymbolLayout& layout, std::span<const std::uint8_t
   const std::uint8_t* data = dataMatrix.data();
   for (int y = 0; y < size; ++y) {
     for (int x = 0; x < size; x += 8) {
-      const std::size_t at = static_cast<std::size_t>(y) * static_cast<std::size_t>(stride) + static_cast<std::size_t>(x);
+      const std::size_t at = static_cast<std::size_t>(y) * static_cast<std::size_t>(stride) +
+                             static_cast<std::size_t>(x);
       Word m, f, v;
       std::memcpy(&m, modules + at, 8);
       std::memcpy(&f, function + at, 8);

@@ -57,7 +57,9 @@ class MaskChooser {
   int Choose(const SymbolLayout& layout, std::span<const std::uint8_t> dataMatrix, int level);
 
   // The penalty of each pattern from the last Choose.
-  const MaskPenalty& Penalty(int pattern) const { return penalties_[static_cast<std::size_t>(pattern & 7)]; }
+  const MaskPenalty& Penalty(int pattern) const {
+    return penalties_[static_cast<std::size_t>(pattern & 7)];
+  }
 
  private:
   MaskPenalty penalties_[8];

@@ -25,13 +25,13 @@ constexpr MaskRows kMaskRows = [] {
   return rows;
 }();
 
-constexpr int kFormatGenerator = 0x537;   // x^10 + x^8 + x^5 + x^4 + x^2 + x + 1
-constexpr int kFormatMask = 0x5412;       // 101010000010010
-constexpr int kVersionGenerator = 0x1F25; // x^12 + x^11 + x^10 + x^9 + x^8 + x^5 + x^2 + 1
+constexpr int kFormatGenerator = 0x537;    // x^10 + x^8 + x^5 + x^4 + x^2 + x + 1
+constexpr int kFormatMask = 0x5412;        // 101010000010010
+constexpr int kVersionGenerator = 0x1F25;  // x^12 + x^11 + x^10 + x^9 + x^8 + x^5 + x^2 + 1
 
 void Put(std::span<std::uint8_t> matrix, int stride, int x, int y, int bit) {
-  matrix[static_cast<std::size_t>(y) * static_cast<std::size_t>(stride) + static_cast<std::size_t>(x)] =
-      static_cast<std::uint8_t>(bit & 1);
+  matrix[static_cast<std::size_t>(y) * static_cast<std::size_t>(stride) +
+         static_cast<std::size_t>(x)] = static_cast<std::uint8_t>(bit & 1);
 }
 
 bool Holds(std::span<const std::uint8_t> matrix, int stride, int size) {
@@ -67,7 +67,8 @@ void XorMaskPattern(std::uint8_t* grid, int size, int rowStride, int pattern) {
 
 int QrEncoder::ApplyMask(std::span<std::uint8_t> dataMatrix, int size, int mask) {
   const int pattern = MaskPatternOf(mask);
-  if (size < 0 || dataMatrix.size() < static_cast<std::size_t>(size) * static_cast<std::size_t>(size)) {
+  if (size < 0 ||
+      dataMatrix.size() < static_cast<std::size_t>(size) * static_cast<std::size_t>(size)) {
     return -1;
   }
   XorMaskPattern(dataMatrix.data(), size, size, pattern);

@@ -10,15 +10,24 @@ namespace varnelo::qr {
 // definitions of the eight patterns, with the divisions written out.
 constexpr bool MaskInverts(int pattern, int i, int j) {
   switch (pattern) {
-    case 0: return (i + j) % 2 == 0;
-    case 1: return i % 2 == 0;
-    case 2: return j % 3 == 0;
-    case 3: return (i + j) % 3 == 0;
-    case 4: return (i / 2 + j / 3) % 2 == 0;
-    case 5: return (i * j) % 2 + (i * j) % 3 == 0;
-    case 6: return ((i * j) % 2 + (i * j) % 3) % 2 == 0;
-    case 7: return ((i + j) % 2 + (i * j) % 3) % 2 == 0;
-    default: return false;
+    case 0:
+      return (i + j) % 2 == 0;
+    case 1:
+      return i % 2 == 0;
+    case 2:
+      return j % 3 == 0;
+    case 3:
+      return (i + j) % 3 == 0;
+    case 4:
+      return (i / 2 + j / 3) % 2 == 0;
+    case 5:
+      return (i * j) % 2 + (i * j) % 3 == 0;
+    case 6:
+      return ((i * j) % 2 + (i * j) % 3) % 2 == 0;
+    case 7:
+      return ((i + j) % 2 + (i * j) % 3) % 2 == 0;
+    default:
+      return false;
   }
 }
 

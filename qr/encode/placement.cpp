@@ -12,11 +12,13 @@ namespace {
 
 class Marker {
  public:
-  Marker(std::span<std::uint8_t> grid, int stride, int size) : grid_(grid), stride_(stride), size_(size) {}
+  Marker(std::span<std::uint8_t> grid, int stride, int size)
+      : grid_(grid), stride_(stride), size_(size) {}
 
   void Set(int x, int y, std::uint8_t mark) {
     if (x < 0 || y < 0 || x >= size_ || y >= size_) return;
-    grid_[static_cast<std::size_t>(y) * static_cast<std::size_t>(stride_) + static_cast<std::size_t>(x)] = mark;
+    grid_[static_cast<std::size_t>(y) * static_cast<std::size_t>(stride_) +
+          static_cast<std::size_t>(x)] = mark;
   }
 
   // 5 x 5: dark ring, light ring, dark centre.
@@ -41,7 +43,8 @@ bool DrawFunctionPatternsInto(std::span<std::uint8_t> functionMatrix, int stride
   if (tables::IsMicroVersion(version)) return true;
   if (!tables::IsQrVersion(version)) return false;
   const int s = tables::SymbolSize(version);
-  if (stride < s || functionMatrix.size() < static_cast<std::size_t>(stride) * static_cast<std::size_t>(stride)) {
+  if (stride < s ||
+      functionMatrix.size() < static_cast<std::size_t>(stride) * static_cast<std::size_t>(stride)) {
     return false;
   }
   Marker m(functionMatrix, stride, s);
@@ -49,8 +52,8 @@ bool DrawFunctionPatternsInto(std::span<std::uint8_t> functionMatrix, int stride
   // Finder patterns with their separators: offsets 0..7 from each corner.
   for (int i = 0; i < 8; ++i) {
     for (int j = 0; j < 8; ++j) {
-      const bool light = ((j == 1 || j == 5) && i >= 1 && i <= 5) || ((i == 1 || i == 5) && j >= 1 && j <= 5) ||
-                         i == 7 || j == 7;
+      const bool light = ((j == 1 || j == 5) && i >= 1 && i <= 5) ||
+                         ((i == 1 || i == 5) && j >= 1 && j <= 5) || i == 7 || j == 7;
       const std::uint8_t mark = light ? kLightFunction : kDarkFunction;
       m.Set(j, i, mark);
       m.Set(s - 1 - j, i, mark);
@@ -107,15 +110,18 @@ void PlaceCodewordBits(std::span<const std::uint8_t> functionMatrix, int stride,
       functionMatrix.size() < static_cast<std::size_t>(stride) * static_cast<std::size_t>(stride)) {
     return;
   }
-  bitCount = std::clamp(bitCount, 0, static_cast<int>(std::min<std::size_t>(codewords.size() * 8, 1u << 30)));
+  bitCount = std::clamp(bitCount, 0,
+                        static_cast<int>(std::min<std::size_t>(codewords.size() * 8, 1u << 30)));
   int next = 0;
   WalkFreeModules(functionMatrix, stride, size, [&](int x, int y) {
     std::uint8_t bit = 0;
     if (next < bitCount) {
-      bit = static_cast<std::uint8_t>((codewords[static_cast<std::size_t>(next / 8)] >> (7 - next % 8)) & 1);
+      bit = static_cast<std::uint8_t>(
+          (codewords[static_cast<std::size_t>(next / 8)] >> (7 - next % 8)) & 1);
       ++next;
     }
-    dataMatrix[static_cast<std::size_t>(y) * static_cast<std::size_t>(size) + static_cast<std::size_t>(x)] = bit;
+    dataMatrix[static_cast<std::size_t>(y) * static_cast<std::size_t>(size) +
+               static_cast<std::size_t>(x)] = bit;
   });
 }
 
@@ -141,7 +147,8 @@ void BuildSymbolLayout(int version, SymbolLayout& layout) {
   for (std::size_t i = 0; i < cells; ++i) {
     const std::size_t x = i % static_cast<std::size_t>(stride);
     const std::size_t y = i / static_cast<std::size_t>(stride);
-    if (x < static_cast<std::size_t>(s) && y < static_cast<std::size_t>(s) && marks[i] == kFreeModule) {
+    if (x < static_cast<std::size_t>(s) && y < static_cast<std::size_t>(s) &&
+        marks[i] == kFreeModule) {
       layout.functionMask[i] = 0;
     }
     // Dark function marks stay 1, light ones and free modules become 0.

@@ -28,7 +28,8 @@ bool DrawFunctionPatternsInto(std::span<std::uint8_t> functionMatrix, int stride
 // and downward, right module before left. visit(x, y) is called for every
 // module whose mark in the stride-wide function matrix is kFreeModule.
 template <typename Visit>
-void WalkFreeModules(std::span<const std::uint8_t> functionMatrix, int stride, int size, Visit&& visit) {
+void WalkFreeModules(std::span<const std::uint8_t> functionMatrix, int stride, int size,
+                     Visit&& visit) {
   const auto isFree = [&](int x, int y) {
     return functionMatrix[static_cast<std::size_t>(y) * static_cast<std::size_t>(stride) +
                           static_cast<std::size_t>(x)] == kFreeModule;

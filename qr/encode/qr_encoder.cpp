@@ -8,8 +8,8 @@ namespace varnelo::qr {
 
 std::uint8_t ModuleMatrix::At(int x, int y) const {
   if (x < 0 || y < 0 || x >= stride || y >= stride) return 0;
-  const auto index = static_cast<std::size_t>(y) * static_cast<std::size_t>(stride) +
-                     static_cast<std::size_t>(x);
+  const auto index =
+      static_cast<std::size_t>(y) * static_cast<std::size_t>(stride) + static_cast<std::size_t>(x);
   return index < cells.size() ? cells[index] : 0;
 }
 
@@ -32,7 +32,9 @@ void QrEncoder::Release() {
   layout_ = SymbolLayout{};
 }
 
-int QrEncoder::DataModuleCount(SymbolVersion version) const { return tables::DataModuleCount(version); }
+int QrEncoder::DataModuleCount(SymbolVersion version) const {
+  return tables::DataModuleCount(version);
+}
 int QrEncoder::CodewordCount(SymbolVersion version) const { return tables::CodewordCount(version); }
 int QrEncoder::SymbolSize(SymbolVersion version) const { return tables::SymbolSize(version); }
 int QrEncoder::AlignmentPatternsPerSide(SymbolVersion version) const {
@@ -57,7 +59,8 @@ std::uint8_t QrEncoder::ModuleAt(int row, int column, bool raw) const {
   // wrap around into the grid.
   const std::int64_t top = margins_.top;
   const std::int64_t left = margins_.left;
-  if (row <= top || row > top + matrix_.stride || column <= left || column > left + matrix_.stride) {
+  if (row <= top || row > top + matrix_.stride || column <= left ||
+      column > left + matrix_.stride) {
     return 0;
   }
   return matrix_.At(static_cast<int>(column - left - 1), static_cast<int>(row - top - 1));

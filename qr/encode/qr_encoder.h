@@ -41,8 +41,8 @@ struct EncodeOptions {
   std::optional<int> mask;             // 0..7; anything else: pattern 0
   std::optional<RgbColor> darkColour;
   std::optional<RgbColor> lightColour;
-  std::optional<int> marginLeft;       // light border in pixels of the
-  std::optional<int> marginTop;        // 1-pixel-per-module bitmap; not validated
+  std::optional<int> marginLeft;  // light border in pixels of the
+  std::optional<int> marginTop;   // 1-pixel-per-module bitmap; not validated
   std::optional<int> marginRight;
   std::optional<int> marginBottom;
   // Kanji mode is only meaningful for Shift JIS input: a decoder turns every
@@ -145,7 +145,8 @@ class QrEncoder {
     int version = 0;
     int bits = 0;
   };
-  Choice ChooseVersion(std::span<const std::uint8_t> data, int level, bool allowKanji, bool byteModeOnly);
+  Choice ChooseVersion(std::span<const std::uint8_t> data, int level, bool allowKanji,
+                       bool byteModeOnly);
   bool Fits(int streamBits, int version, int level) const;
 
   GaloisField field_;

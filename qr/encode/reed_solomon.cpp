@@ -32,7 +32,8 @@ int ReedSolomonEncoder::Init(int dataCount, int ecCount, const GaloisField* fiel
   if (field == nullptr) return 0;
   // A field is fixed by its size, polynomial and generator: an equal one
   // need not be copied again.
-  const bool sameField = field_.Size() == field->Size() && field_.Polynomial() == field->Polynomial() &&
+  const bool sameField = field_.Size() == field->Size() &&
+                         field_.Polynomial() == field->Polynomial() &&
                          field_.Generator() == field->Generator();
   const bool wasReady = ready_;
   ready_ = false;
@@ -100,17 +101,19 @@ int ReedSolomonEncoder::Init(int dataCount, int ecCount, const GaloisField* fiel
     if (field_.Size() <= 256) {
       // The products depend on the field and the generator's coefficients.
       const auto coefficients = std::span(generator_).first(static_cast<std::size_t>(ecCount));
-      const bool same = productKey_.size() == coefficients.size() + 2 &&
-                        productKey_[0] == field_.Size() && productKey_[1] == field_.Polynomial() &&
-                        std::equal(coefficients.begin(), coefficients.end(), productKey_.begin() + 2);
+      const bool same =
+          productKey_.size() == coefficients.size() + 2 && productKey_[0] == field_.Size() &&
+          productKey_[1] == field_.Polynomial() &&
+          std::equal(coefficients.begin(), coefficients.end(), productKey_.begin() + 2);
       if (!same) {
         productKey_.assign({field_.Size(), field_.Polynomial()});
         productKey_.insert(productKey_.end(), coefficients.begin(), coefficients.end());
-        products_.assign(static_cast<std::size_t>(field_.Size()) * static_cast<std::size_t>(ecCount), 0);
+        products_.assign(
+            static_cast<std::size_t>(field_.Size()) * static_cast<std::size_t>(ecCount), 0);
         for (int f = 1; f < field_.Size(); ++f) {
           for (int j = 0; j < ecCount; ++j) {
-            products_[static_cast<std::size_t>(f * ecCount + j)] =
-                static_cast<std::uint8_t>(field_.Multiply(f, coefficients[static_cast<std::size_t>(j)]));
+            products_[static_cast<std::size_t>(f * ecCount + j)] = static_cast<std::uint8_t>(
+                field_.Multiply(f, coefficients[static_cast<std::size_t>(j)]));
           }
         }
       }
@@ -142,7 +145,8 @@ bool ReedSolomonEncoder::EncodeBytes(std::span<std::int32_t> message) const {
     for (int j = 0; j < e; ++j) row[j] ^= product[j];
   }
   // In characteristic 2 the parity is the remainder itself.
-  for (int i = 0; i < e; ++i) message[static_cast<std::size_t>(i)] = scratch[static_cast<std::size_t>(i)];
+  for (int i = 0; i < e; ++i)
+    message[static_cast<std::size_t>(i)] = scratch[static_cast<std::size_t>(i)];
   return true;
 }
 
@@ -165,8 +169,8 @@ void ReedSolomonEncoder::Encode(std::span<std::int32_t> message) const {
     const auto order = static_cast<unsigned>(field_.Size());
     const int* generatorLog = generatorLog_.data();
     const int* wideExp = wideExp_.data();
-    const bool dense = std::none_of(generatorLog_.begin(), generatorLog_.end(),
-                                    [](int l) { return l < 0; });
+    const bool dense =
+        std::none_of(generatorLog_.begin(), generatorLog_.end(), [](int l) { return l < 0; });
     for (int i = k - 1; i >= 0; --i) {
       const int f = scratch[static_cast<std::size_t>(i + e)];
       // A symbol outside the field multiplies as 0, as Multiply treats it.
@@ -190,7 +194,8 @@ void ReedSolomonEncoder::Encode(std::span<std::int32_t> message) const {
       }
     }
   }
-  for (int i = 0; i < e; ++i) message[static_cast<std::size_t>(i)] = field_.Negate(scratch[static_cast<std::size_t>(i)]);
+  for (int i = 0; i < e; ++i)
+    message[static_cast<std::size_t>(i)] = field_.Negate(scratch[static_cast<std::size_t>(i)]);
 }
 
 }  // namespace varnelo::qr

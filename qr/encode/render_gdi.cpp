@@ -64,9 +64,9 @@ win::Bitmap RenderModuleMatrix(std::span<const std::uint8_t> pixels, int width, 
     win::Brush brush(CreateSolidBrush(ToColorRef(light)));
     const RECT whole{0, 0, static_cast<LONG>(imageWidth), static_cast<LONG>(imageHeight)};
     const bool filled = brush && FillRect(memory.get(), &whole, brush.get()) != 0;
-    const int lines = StretchDIBits(memory.get(), left, top, width, height, 0, 0, width, height,
-                                    pixels.data(), reinterpret_cast<const BITMAPINFO*>(&info),
-                                    DIB_RGB_COLORS, SRCCOPY);
+    const int lines =
+        StretchDIBits(memory.get(), left, top, width, height, 0, 0, width, height, pixels.data(),
+                      reinterpret_cast<const BITMAPINFO*>(&info), DIB_RGB_COLORS, SRCCOPY);
     drawn = filled && lines > 0;
   }
   if (!drawn) return {};

@@ -53,7 +53,8 @@ constexpr std::array<std::uint8_t, 256> kCharacterClass = [] {
   std::array<std::uint8_t, 256> table{};
   for (int c = '0'; c <= '9'; ++c) table[c] = 1;
   for (int c = 'A'; c <= 'Z'; ++c) table[c] = 2;
-  for (char c : {' ', '$', '%', '*', '+', '-', '.', '/', ':'}) table[static_cast<unsigned char>(c)] = 2;
+  for (char c : {' ', '$', '%', '*', '+', '-', '.', '/', ':'})
+    table[static_cast<unsigned char>(c)] = 2;
   return table;
 }();
 
@@ -62,7 +63,8 @@ constexpr std::array<std::uint8_t, 256> kAlphanumericValue = [] {
   for (int c = '0'; c <= '9'; ++c) table[c] = static_cast<std::uint8_t>(c - '0');
   for (int c = 'A'; c <= 'Z'; ++c) table[c] = static_cast<std::uint8_t>(c - 'A' + 10);
   constexpr char kSymbols[] = " $%*+-./:";
-  for (int i = 0; i < 9; ++i) table[static_cast<unsigned char>(kSymbols[i])] = static_cast<std::uint8_t>(36 + i);
+  for (int i = 0; i < 9; ++i)
+    table[static_cast<unsigned char>(kSymbols[i])] = static_cast<std::uint8_t>(36 + i);
   return table;
 }();
 
@@ -119,7 +121,8 @@ class Segmenter {
 
   int MaxCount(int mode) const { return maxCount_[mode]; }
 
-  std::pair<int, Cost> Run(std::span<const std::uint8_t> data, std::span<std::uint8_t> trace) const {
+  std::pair<int, Cost> Run(std::span<const std::uint8_t> data,
+                           std::span<std::uint8_t> trace) const {
     const std::size_t n = data.size();
     // Columns of positions i-2, i-1 and i, rotated by pointer: copying them
     // would reload freshly written fields and stall.
@@ -140,13 +143,15 @@ class Segmenter {
       unsigned links = Extend(*previous, kByte, 8, 8, *current);
       if (cls == 1) {
         // A digit completes a group of three (3 bits) or starts one (4 bits).
-        links |= Extend(*previous, kNumeric, previous->count[kNumeric] % 3 == 0 ? 4 : 3, 4, *current);
+        links |=
+            Extend(*previous, kNumeric, previous->count[kNumeric] % 3 == 0 ? 4 : 3, 4, *current);
       } else {
         current->Clear(kNumeric);
       }
       if (cls != 0) {
         // A character completes a pair (5 bits) or starts one (6 bits).
-        links |= Extend(*previous, kAlphanumeric, previous->count[kAlphanumeric] % 2 == 0 ? 6 : 5, 6, *current);
+        links |= Extend(*previous, kAlphanumeric, previous->count[kAlphanumeric] % 2 == 0 ? 6 : 5,
+                        6, *current);
       } else {
         current->Clear(kAlphanumeric);
       }
@@ -283,13 +288,15 @@ void WriteRun(BitWriter& writer, std::span<const std::uint8_t> run, int mode, in
 
 int QrEncoder::CharacterClass(std::uint8_t byte) { return kCharacterClass[byte]; }
 
-bool QrEncoder::IsKanjiPair(std::uint8_t first, std::uint8_t second) { return KanjiPair(first, second); }
+bool QrEncoder::IsKanjiPair(std::uint8_t first, std::uint8_t second) {
+  return KanjiPair(first, second);
+}
 
 int QrEncoder::AlphanumericValue(std::uint8_t byte) { return kAlphanumericValue[byte]; }
 
 int QrEncoder::EncodeData(std::span<std::uint8_t> bits, std::span<const std::uint8_t> data,
-                          int length, int version, bool measureOnly,
-                          bool allowKanji, bool byteModeOnly) const {
+                          int length, int version, bool measureOnly, bool allowKanji,
+                          bool byteModeOnly) const {
   constexpr int kTerminator = 4;
   // Never read past the caller's data, whatever length claims.
   const std::size_t n = length <= 0 ? 0 : std::min(static_cast<std::size_t>(length), data.size());

@@ -14,6 +14,7 @@ inline constexpr int kLevelCount = 4;  // 1 = L, 2 = M, 3 = Q, 4 = H
 
 // Error correction characteristics for QR Code, ISO/IEC 18004:2015 Table 9:
 // total number of error-correction blocks, one row per level (L, M, Q, H).
+// clang-format off
 inline constexpr std::array<std::array<std::uint8_t, kMaxVersion>, kLevelCount> kEcBlockCount{{
     // 1  2  3  4  5  6  7  8  9 10 11 12 13 14 15 16 17 18 19 20
     // 21 22 23 24 25 26 27 28 29 30 31 32 33 34 35 36 37 38 39 40
@@ -26,9 +27,11 @@ inline constexpr std::array<std::array<std::uint8_t, kMaxVersion>, kLevelCount> 
     {1, 1, 2, 4, 4, 4, 5, 6, 8, 8, 11, 11, 16, 16, 18, 16, 19, 21, 25, 25,
      25, 34, 30, 32, 35, 37, 40, 42, 45, 48, 51, 54, 57, 60, 63, 66, 70, 74, 77, 81},
 }};
+// clang-format on
 
 // Error correction characteristics for QR Code, ISO/IEC 18004:2015 Table 9:
 // error-correction codewords in each block, one row per level (L, M, Q, H).
+// clang-format off
 inline constexpr std::array<std::array<std::uint8_t, kMaxVersion>, kLevelCount>
     kEcCodewordsPerBlock{{
         // 1  2  3  4  5  6  7  8  9 10 11 12 13 14 15 16 17 18 19 20
@@ -42,6 +45,7 @@ inline constexpr std::array<std::array<std::uint8_t, kMaxVersion>, kLevelCount>
         {17, 28, 22, 16, 22, 28, 26, 26, 24, 28, 24, 28, 22, 24, 24, 30, 28, 28, 26, 28,
          30, 24, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30},
     }};
+// clang-format on
 
 constexpr bool IsQrVersion(int version) { return version >= kMinVersion && version <= kMaxVersion; }
 constexpr bool IsMicroVersion(int version) { return version >= -4 && version <= -1; }
@@ -107,7 +111,8 @@ constexpr int EcCodewordsPerBlock(int version, int level) {
 }
 constexpr int DataCodewordCount(int version, int level) {
   if (!IsQrVersion(version) || !IsLevel(level)) return 0;
-  return CodewordCount(version) - EcBlockCount(version, level) * EcCodewordsPerBlock(version, level);
+  return CodewordCount(version) -
+         EcBlockCount(version, level) * EcCodewordsPerBlock(version, level);
 }
 
 }  // namespace varnelo::qr::tables

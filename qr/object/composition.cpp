@@ -92,8 +92,8 @@ ByteBuffer OverlayLogo(std::span<const std::uint8_t> image, std::span<const std:
     win::Selection intoCanvas(canvasDc.get(), canvas.get());
     {
       win::Selection fromImage(sourceDc.get(), imageBitmap.get());
-      drawn = BitBlt(canvasDc.get(), 0, 0, imageWidth, imageHeight, sourceDc.get(), 0, 0,
-                     SRCCOPY) != 0;
+      drawn =
+          BitBlt(canvasDc.get(), 0, 0, imageWidth, imageHeight, sourceDc.get(), 0, 0, SRCCOPY) != 0;
     }
     {
       win::Selection fromLogo(sourceDc.get(), logoBitmap.get());

@@ -17,7 +17,6 @@ constexpr char kHexDigits[] = "0123456789ABCDEF";
 constexpr std::string_view kStampAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
 constexpr std::size_t kStampLength = 20;
 
-
 void AppendTwoDigits(std::string& out, int value) {
   out += static_cast<char>('0' + value / 10 % 10);
   out += static_cast<char>('0' + value % 10);
@@ -56,8 +55,13 @@ TextBytes HtmlFragment(const SymbolView& symbol, int widthPx, int heightPx) {
       for (int column = 1; column <= symbol.width; ++column) {
         html += "<div style=\"position:absolute;overflow:hidden;left:";
         html += FormatNumber(moduleWidth * (column - 1));
-        html +=
-            "px;top:" + top + "px;width:" + width + "px;height:" + height + "px;background-color:#";
+        html += "px;top:";
+        html += top;
+        html += "px;width:";
+        html += width;
+        html += "px;height:";
+        html += height;
+        html += "px;background-color:#";
         html += symbol.Dark(row, column) ? darkHex : lightHex;
         html += "\"></div>";
       }

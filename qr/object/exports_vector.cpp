@@ -87,8 +87,13 @@ std::string SvgDocument(const SymbolView& symbol, std::optional<int> width,
     for (int column = 1; column <= symbol.width; ++column) {
       svg += "<rect x=\"";
       svg += FormatNumber(static_cast<double>(column - 1) * drawingWidth / symbol.width);
-      svg += "\" y=\"" + y + "\" width=\"" + moduleWidth + "\" height=\"" + moduleHeight +
-             "\" fill=\"#";
+      svg += "\" y=\"";
+      svg += y;
+      svg += "\" width=\"";
+      svg += moduleWidth;
+      svg += "\" height=\"";
+      svg += moduleHeight;
+      svg += "\" fill=\"#";
       svg += symbol.Dark(row, column) ? darkHex : lightHex;
       svg += "\" />\n";
     }

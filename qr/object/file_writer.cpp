@@ -18,10 +18,10 @@ std::string TemporaryName() {
   // when they do).
   thread_local std::mt19937_64 random = [] {
     std::random_device device;
-    std::seed_seq seed{device(), device(),
-                       static_cast<unsigned>(std::hash<std::thread::id>{}(std::this_thread::get_id())),
-                       static_cast<unsigned>(
-                           std::chrono::steady_clock::now().time_since_epoch().count())};
+    std::seed_seq seed{
+        device(), device(),
+        static_cast<unsigned>(std::hash<std::thread::id>{}(std::this_thread::get_id())),
+        static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count())};
     return std::mt19937_64(seed);
   }();
   static constexpr char kLetters[] = "0123456789abcdefghijklmnopqrstuvwxyz";

@@ -118,7 +118,12 @@ Target FindTarget(const std::string& path, PathText) {
         link.resize(link.size() * 2);  // the link changed meanwhile
       }
       // A relative link is read from the folder that holds it.
-      current = link.starts_with('/') ? link : FolderOf(current) + link;
+      if (link.starts_with('/')) {
+        current = link;
+      } else {
+        current = FolderOf(current);
+        current += link;
+      }
       continue;
     }
     if (S_ISDIR(status.st_mode)) return {Kind::Folder, current, {}, {}};

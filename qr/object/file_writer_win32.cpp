@@ -105,7 +105,8 @@ std::wstring FullPath(const std::wstring& path) {
 std::string ToUtf8(const std::wstring& wide) {
   if (wide.size() > static_cast<std::size_t>(INT_MAX)) return {};
   const int length = static_cast<int>(wide.size());
-  const int count = WideCharToMultiByte(CP_UTF8, 0, wide.data(), length, nullptr, 0, nullptr, nullptr);
+  const int count =
+      WideCharToMultiByte(CP_UTF8, 0, wide.data(), length, nullptr, 0, nullptr, nullptr);
   if (count <= 0) return {};
   std::string text(static_cast<std::size_t>(count), '\0');
   WideCharToMultiByte(CP_UTF8, 0, wide.data(), length, text.data(), count, nullptr, nullptr);
@@ -128,9 +129,9 @@ std::wstring LongForm(const std::wstring& full) {
 std::wstring FinalPath(HANDLE file, const std::wstring& fallback) {
   std::wstring final(MAX_PATH, L'\0');
   for (;;) {
-    const DWORD needed = GetFinalPathNameByHandleW(file, final.data(),
-                                                   static_cast<DWORD>(final.size()),
-                                                   FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    const DWORD needed =
+        GetFinalPathNameByHandleW(file, final.data(), static_cast<DWORD>(final.size()),
+                                  FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
     if (needed == 0) return fallback;
     if (needed < final.size()) {
       final.resize(needed);
@@ -167,10 +168,9 @@ bool SeekTo(HANDLE file, std::uint64_t offset) {
 // ReplaceFileW cannot remove it yet). Asked before each ReplaceFileW, which
 // on some systems leaves a file of its own behind when it meets that case.
 bool HeldAgainstReplace(const std::wstring& path) {
-  const HANDLE probe =
-      CreateFileW(path.c_str(), DELETE | FILE_READ_ATTRIBUTES,
-                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                  FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  const HANDLE probe = CreateFileW(path.c_str(), DELETE | FILE_READ_ATTRIBUTES,
+                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                   OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (probe == INVALID_HANDLE_VALUE) return GetLastError() == ERROR_SHARING_VIOLATION;
   CloseHandle(probe);
   return false;
@@ -186,9 +186,11 @@ void Discard(const std::wstring& temporary) {
 Target FindTarget(const std::string& path, PathText text) {
   const std::wstring wide = ToWide(path, text == PathText::Utf8 ? CP_UTF8 : CP_ACP);
   if (wide.empty())
-    return {Kind::Unusable, {}, "read the name", text == PathText::Utf8
-                                                     ? "it is not valid UTF-8"
-                                                     : "it is not valid text in the code page"};
+    return {
+        Kind::Unusable,
+        {},
+        "read the name",
+        text == PathText::Utf8 ? "it is not valid UTF-8" : "it is not valid text in the code page"};
   const std::wstring full = FullPath(wide);
   if (full.empty()) return {Kind::Unusable, {}, "find", Reason(GetLastError())};
   // NUL, CON, COM1 and the other reserved names come back in the device
@@ -208,8 +210,8 @@ Target FindTarget(const std::string& path, PathText text) {
 
   // Opened (links followed) only to read what the file is.
   const HANDLE opened = CreateFileW(name.c_str(), FILE_READ_ATTRIBUTES,
-                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (opened == INVALID_HANDLE_VALUE) {
     const DWORD error = GetLastError();
     const bool link = (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
@@ -237,8 +239,8 @@ Step ReplaceThroughTemporary(const Target& target, std::span<const std::uint8_t>
     const DWORD old = GetFileAttributesW(path.c_str());
     if (old == INVALID_FILE_ATTRIBUTES) return Step::Fail(action, Reason(GetLastError()));
     if (old & FILE_ATTRIBUTE_READONLY) return Step::Fail(action, "the file is read-only");
-    const DWORD kept = old & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |
-                              FILE_ATTRIBUTE_NOT_CONTENT_INDEXED);
+    const DWORD kept = old & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
+                              FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED);
     if (kept != 0) attributes = kept;
   }
 
@@ -248,8 +250,8 @@ Step ReplaceThroughTemporary(const Target& target, std::span<const std::uint8_t>
   for (int attempt = 0; attempt < kTemporaryNameAttempts && !file; ++attempt) {
     const std::string name = TemporaryName();
     temporary = folder + std::wstring(name.begin(), name.end());
-    const HANDLE created = CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                       attributes, nullptr);
+    const HANDLE created =
+        CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, attributes, nullptr);
     if (created != INVALID_HANDLE_VALUE) {
       file.reset(created);
     } else {
@@ -295,8 +297,8 @@ Step ReplaceThroughTemporary(const Target& target, std::span<const std::uint8_t>
       SetLastError(ERROR_SHARING_VIOLATION);
       return false;
     }
-    return ReplaceFileW(path.c_str(), temporary.c_str(), nullptr,
-                        REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr) != 0;
+    return ReplaceFileW(path.c_str(), temporary.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS,
+                        nullptr, nullptr) != 0;
   });
   if (replaced) return Step::Ok();
   error = GetLastError();
@@ -330,8 +332,7 @@ Step WriteInPlace(const Target& target, std::span<const std::uint8_t> bytes) {
 
   // The growth is reserved before the first byte changes, so that a full
   // disk leaves the file as it was.
-  if (bytes.size() > oldSize &&
-      (!SeekTo(file.get(), bytes.size()) || !SetEndOfFile(file.get()))) {
+  if (bytes.size() > oldSize && (!SeekTo(file.get(), bytes.size()) || !SetEndOfFile(file.get()))) {
     const DWORD error = GetLastError();
     if (SeekTo(file.get(), oldSize)) SetEndOfFile(file.get());
     return Step::Fail("write", Reason(error));
@@ -353,9 +354,9 @@ Step WriteInPlace(const Target& target, std::span<const std::uint8_t> bytes) {
 }
 
 Step WriteToSpecial(const Target& target, std::span<const std::uint8_t> bytes) {
-  const HANDLE opened = CreateFileW(target.path.c_str(), GENERIC_WRITE,
-                                    FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                                    0, nullptr);
+  const HANDLE opened =
+      CreateFileW(target.path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                  OPEN_EXISTING, 0, nullptr);
   if (opened == INVALID_HANDLE_VALUE) return Step::Fail("open", Reason(GetLastError()));
   KernelHandle file(opened);
   std::size_t written = 0;

@@ -30,7 +30,8 @@ Image LoadBitmapFromStream(IStream* stream) {
 
 bool SaveImageToStream(Gdiplus::GpImage* image, IStream* stream, const CLSID& encoder) {
   return image && stream &&
-         Gdiplus::DllExports::GdipSaveImageToStream(image, stream, &encoder, nullptr) == Gdiplus::Ok;
+         Gdiplus::DllExports::GdipSaveImageToStream(image, stream, &encoder, nullptr) ==
+             Gdiplus::Ok;
 }
 
 SIZE ImageSize(Gdiplus::GpImage* image) {
@@ -48,9 +49,11 @@ namespace {
 // A locked rectangle of a bitmap, unlocked on every path.
 class LockedBits {
  public:
-  LockedBits(Gdiplus::GpBitmap* bitmap, const Gdiplus::GpRect& area, UINT mode, Gdiplus::PixelFormat format)
+  LockedBits(Gdiplus::GpBitmap* bitmap, const Gdiplus::GpRect& area, UINT mode,
+             Gdiplus::PixelFormat format)
       : bitmap_(bitmap) {
-    locked_ = Gdiplus::DllExports::GdipBitmapLockBits(bitmap, &area, mode, format, &data_) == Gdiplus::Ok;
+    locked_ =
+        Gdiplus::DllExports::GdipBitmapLockBits(bitmap, &area, mode, format, &data_) == Gdiplus::Ok;
   }
   LockedBits(const LockedBits&) = delete;
   LockedBits& operator=(const LockedBits&) = delete;
@@ -76,7 +79,8 @@ std::vector<Gdiplus::ARGB> FixedPalette() {
     for (int g = 0; g < 6; ++g) {
       for (int b = 0; b < 6; ++b) {
         palette.push_back(0xFF000000u | static_cast<Gdiplus::ARGB>(r * 51) << 16 |
-                          static_cast<Gdiplus::ARGB>(g * 51) << 8 | static_cast<Gdiplus::ARGB>(b * 51));
+                          static_cast<Gdiplus::ARGB>(g * 51) << 8 |
+                          static_cast<Gdiplus::ARGB>(b * 51));
       }
     }
   }
@@ -93,7 +97,8 @@ std::uint8_t NearestIndex(const std::vector<Gdiplus::ARGB>& palette, Gdiplus::AR
   for (std::size_t i = 0; i < palette.size(); ++i) {
     long distance = 0;
     for (int shift : {16, 8, 0}) {
-      const long d = static_cast<long>((colour >> shift) & 0xFF) - static_cast<long>((palette[i] >> shift) & 0xFF);
+      const long d = static_cast<long>((colour >> shift) & 0xFF) -
+                     static_cast<long>((palette[i] >> shift) & 0xFF);
       distance += d * d;
     }
     if (distance < bestDistance) {
@@ -134,12 +139,13 @@ Image IndexedCopy(Gdiplus::GpImage* image) {
   if (!exact) palette = FixedPalette();
 
   Gdiplus::GpBitmap* rawIndexed = nullptr;
-  if (DllExports::GdipCreateBitmapFromScan0(area.Width, area.Height, 0, PixelFormat8bppIndexed, nullptr,
-                                            &rawIndexed) != Gdiplus::Ok) {
+  if (DllExports::GdipCreateBitmapFromScan0(area.Width, area.Height, 0, PixelFormat8bppIndexed,
+                                            nullptr, &rawIndexed) != Gdiplus::Ok) {
     return {};
   }
   Image indexed(rawIndexed);
-  std::vector<std::uint8_t> paletteBlock(sizeof(Gdiplus::ColorPalette) + 256 * sizeof(Gdiplus::ARGB));
+  std::vector<std::uint8_t> paletteBlock(sizeof(Gdiplus::ColorPalette) +
+                                         256 * sizeof(Gdiplus::ARGB));
   auto* colours = reinterpret_cast<Gdiplus::ColorPalette*>(paletteBlock.data());
   colours->Flags = 0;
   colours->Count = static_cast<UINT>(palette.size());
@@ -158,7 +164,8 @@ Image IndexedCopy(Gdiplus::GpImage* image) {
           continue;
         }
         auto found = nearest.find(from[x]);
-        if (found == nearest.end()) found = nearest.emplace(from[x], NearestIndex(palette, from[x])).first;
+        if (found == nearest.end())
+          found = nearest.emplace(from[x], NearestIndex(palette, from[x])).first;
         to[x] = found->second;
       }
     }

@@ -84,7 +84,8 @@ ByteBuffer BitmapToBmpBytes(HBITMAP bitmap) {
 
   // The information block: header and room for a full colour table written
   // after the 44 bytes the header declares.
-  alignas(BITMAPINFO) std::array<std::uint8_t, kWrittenInfoSize + 256 * sizeof(RGBQUAD) + 16> block{};
+  alignas(BITMAPINFO) std::array<std::uint8_t, kWrittenInfoSize + 256 * sizeof(RGBQUAD) + 16>
+      block{};
   auto* info = reinterpret_cast<BITMAPINFO*>(block.data());
   info->bmiHeader.biSize = kWrittenInfoSize;
 
@@ -100,7 +101,8 @@ ByteBuffer BitmapToBmpBytes(HBITMAP bitmap) {
   if (header.biBitCount < 16) header.biBitCount = 32;
   header.biCompression = BI_RGB;
   header.biHeight = std::abs(header.biHeight);
-  const std::uint64_t stride = ((static_cast<std::uint64_t>(header.biWidth) * header.biBitCount + 31) / 32) * 4;
+  const std::uint64_t stride =
+      ((static_cast<std::uint64_t>(header.biWidth) * header.biBitCount + 31) / 32) * 4;
   const std::uint64_t imageSize = stride * static_cast<std::uint64_t>(header.biHeight);
   if (header.biWidth <= 0 || header.biHeight <= 0 || imageSize == 0 ||
       imageSize > 0x7FFFFFFF - kWrittenPixelOffset) {
@@ -155,7 +157,8 @@ ByteBuffer ConvertImageBytes(std::span<const std::uint8_t> bytes, int type) {
   IStream* rawOutput = nullptr;
   if (FAILED(CreateStreamOnHGlobal(nullptr, TRUE, &rawOutput))) return {};
   win::ComPtr<IStream> output(rawOutput);
-  if (!gdiplus::SaveImageToStream(indexed ? indexed.get() : image.get(), output.get(), encoder)) return {};
+  if (!gdiplus::SaveImageToStream(indexed ? indexed.get() : image.get(), output.get(), encoder))
+    return {};
 
   // The block may be larger than what the encoder wrote: take the stream's
   // length only.

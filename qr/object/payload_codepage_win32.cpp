@@ -15,7 +15,8 @@ std::wstring Widen(UINT codePage, DWORD flags, std::string_view text) {
   const int wide = MultiByteToWideChar(codePage, flags, text.data(), length, nullptr, 0);
   if (wide <= 0) return {};
   std::wstring out(static_cast<std::size_t>(wide), L'\0');
-  if (MultiByteToWideChar(codePage, flags, text.data(), length, out.data(), wide) != wide) return {};
+  if (MultiByteToWideChar(codePage, flags, text.data(), length, out.data(), wide) != wide)
+    return {};
   return out;
 }
 
@@ -55,8 +56,8 @@ std::optional<std::string> AnsiFromUtf8(std::string_view utf8, unsigned codePage
                                          nullptr, 0, nullptr, &lossy);
   if (length <= 0 || lossy) return std::nullopt;
   std::string out(static_cast<std::size_t>(length), '\0');
-  if (WideCharToMultiByte(target, WC_NO_BEST_FIT_CHARS, wide.data(), wideLength, out.data(),
-                          length, nullptr, &lossy) != length ||
+  if (WideCharToMultiByte(target, WC_NO_BEST_FIT_CHARS, wide.data(), wideLength, out.data(), length,
+                          nullptr, &lossy) != length ||
       lossy) {
     return std::nullopt;
   }
@@ -70,8 +71,7 @@ std::optional<std::string> LocaleDateName(DateName kind, int index) {
     case DateName::Month:
     case DateName::MonthAbbreviation: {
       if (index < 1 || index > 12) return std::nullopt;
-      const LCTYPE first =
-          kind == DateName::Month ? LOCALE_SMONTHNAME1 : LOCALE_SABBREVMONTHNAME1;
+      const LCTYPE first = kind == DateName::Month ? LOCALE_SMONTHNAME1 : LOCALE_SABBREVMONTHNAME1;
       length = GetLocaleInfoW(LOCALE_USER_DEFAULT, first + static_cast<LCTYPE>(index - 1), name,
                               ARRAYSIZE(name));
       break;

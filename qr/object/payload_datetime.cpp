@@ -80,8 +80,7 @@ bool AppendPicture(std::string& out, char letter, int count, const DateTimeParts
       if (count <= 2)
         AppendNumber(out, t.month, padding);
       else if (count == 3)
-        out += NameOr(DateName::MonthAbbreviation, t.month,
-                      kMonthNames[t.month - 1].substr(0, 3));
+        out += NameOr(DateName::MonthAbbreviation, t.month, kMonthNames[t.month - 1].substr(0, 3));
       else
         out += NameOr(DateName::Month, t.month, kMonthNames[t.month - 1]);
       return true;

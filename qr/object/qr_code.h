@@ -207,8 +207,7 @@ class QrCode {
   static TextBytes MakeFoursquareVenue(std::string_view venueId);
   static TextBytes MakeBookmark(std::string_view title, std::string_view url);
   static TextBytes MakeWifi(std::string_view ssid, std::optional<bool> isWep,
-                            std::string_view password,
-                            std::optional<bool> hidden = std::nullopt);
+                            std::string_view password, std::optional<bool> hidden = std::nullopt);
   static TextBytes MakeYoutube(std::string_view videoId);
   static TextBytes MakeFacebookLink(std::string_view page);
   static TextBytes MakeTwitterLink(std::string_view user);
@@ -216,8 +215,7 @@ class QrCode {
   static TextBytes MakeEvent(std::string_view summary, DateTime start, DateTime end,
                              std::optional<std::string_view> location = std::nullopt,
                              std::optional<std::string_view> description = std::nullopt);
-  static TextBytes MakeBbm(std::string_view first, std::string_view second,
-                           std::string_view third);
+  static TextBytes MakeBbm(std::string_view first, std::string_view second, std::string_view third);
   static TextBytes MakeMeCard(const MeCardFields& fields);
   static TextBytes MakeVCard(const VCardFields& fields);
 
@@ -234,30 +232,30 @@ class QrCode {
   bool GenerateText(const TextBytes& text, const GenerateOptions& options, bool wholeText);
 
   QrEncoder encoder;
-  win::Bitmap codeBitmap;          // the last code at 1 pixel per module, margins included
-  ByteBuffer codeBmpBytes;         // codeBitmap as BMP bytes
+  win::Bitmap codeBitmap;   // the last code at 1 pixel per module, margins included
+  ByteBuffer codeBmpBytes;  // codeBitmap as BMP bytes
   std::vector<HWND> attachedWindows;
-  win::Bitmap logoBitmap;          // the logo of the last Generate that had one
-  int logoWidth = 0;               // its pixel size
+  win::Bitmap logoBitmap;  // the logo of the last Generate that had one
+  int logoWidth = 0;       // its pixel size
   int logoHeight = 0;
-  TextBytes text;                  // text of the last Generate
-  int inputFlags = 0;              // bit 0: ANSI bytes as they are
-  std::int16_t version = 0;        // 0..40
-  std::int16_t level = 2;          // 0..4
-  std::int16_t mask = -1;          // -1..7
+  TextBytes text;            // text of the last Generate
+  int inputFlags = 0;        // bit 0: ANSI bytes as they are
+  std::int16_t version = 0;  // 0..40
+  std::int16_t level = 2;    // 0..4
+  std::int16_t mask = -1;    // -1..7
   RgbColor darkColour = 0x000000;
   RgbColor lightColour = 0xFFFFFF;
-  ByteBuffer logoImage;            // the logo bytes exactly as the last Generate got them
+  ByteBuffer logoImage;  // the logo bytes exactly as the last Generate got them
   int marginLeft = 0;
   int marginBottom = 0;
   int marginTop = 0;
   int marginRight = 0;
-  gdiplus::Session gdiplusToken;   // the object's own start of the graphics library
-  ByteBuffer logoBmpBytes;         // logoBitmap as BMP bytes
+  gdiplus::Session gdiplusToken;        // the object's own start of the graphics library
+  ByteBuffer logoBmpBytes;              // logoBitmap as BMP bytes
   win::Bitmap displayBackgroundBitmap;  // background of the display binding
   ByteBuffer displayBackgroundBmpBytes;
-  ByteBuffer noiseBytes;           // width * height * 10 / 8 random bytes of the last code
-  std::mt19937 random;             // seeded once, at construction
+  ByteBuffer noiseBytes;  // width * height * 10 / 8 random bytes of the last code
+  std::mt19937 random;    // seeded once, at construction
   // This object's name in the binding's register of bound windows.
   BindingOwner bindingOwner = NewBindingOwner();
 };

@@ -29,7 +29,7 @@ ByteBuffer QrCode::Compose(const ImageComposition& composition) const {
     const ByteBuffer decoded = ConvertImageBytes(background, 1);
     if (const std::optional<BmpHeader> header = ReadBmpHeader(decoded)) {
       const int width = composition.backgroundWidth.value_or(0) > 0 ? *composition.backgroundWidth
-                                                                      : header->width;
+                                                                    : header->width;
       const int height = composition.backgroundHeight.value_or(0) > 0
                              ? *composition.backgroundHeight
                              : std::abs(header->height);
@@ -101,7 +101,8 @@ bool QrCode::CopyToClipboard(const ImageComposition& composition) const {
   if (!header) return false;
   // The composed image already has its final size: the stretched code, or
   // the background's size when it went onto a background.
-  return PutBitmapOnClipboard(BitmapFromImageBytes(composed, header->width, std::abs(header->height)));
+  return PutBitmapOnClipboard(
+      BitmapFromImageBytes(composed, header->width, std::abs(header->height)));
 }
 
 }  // namespace varnelo::qr

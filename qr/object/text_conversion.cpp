@@ -15,16 +15,16 @@ ByteBuffer TextToUtf8(const TextBytes& text) {
   const int wideLength = MultiByteToWideChar(CP_ACP, 0, text.data(), ansiLength, nullptr, 0);
   if (wideLength <= 0) return {};
   std::wstring wide(static_cast<std::size_t>(wideLength), L'\0');
-  if (MultiByteToWideChar(CP_ACP, 0, text.data(), ansiLength, wide.data(), wideLength) != wideLength) {
+  if (MultiByteToWideChar(CP_ACP, 0, text.data(), ansiLength, wide.data(), wideLength) !=
+      wideLength) {
     return {};
   }
-  const int utf8Length = WideCharToMultiByte(CP_UTF8, 0, wide.data(), wideLength, nullptr, 0,
-                                             nullptr, nullptr);
+  const int utf8Length =
+      WideCharToMultiByte(CP_UTF8, 0, wide.data(), wideLength, nullptr, 0, nullptr, nullptr);
   if (utf8Length <= 0) return {};
   ByteBuffer utf8(static_cast<std::size_t>(utf8Length));
-  if (WideCharToMultiByte(CP_UTF8, 0, wide.data(), wideLength,
-                          reinterpret_cast<char*>(utf8.data()), utf8Length, nullptr,
-                          nullptr) != utf8Length) {
+  if (WideCharToMultiByte(CP_UTF8, 0, wide.data(), wideLength, reinterpret_cast<char*>(utf8.data()),
+                          utf8Length, nullptr, nullptr) != utf8Length) {
     return {};
   }
   return utf8;

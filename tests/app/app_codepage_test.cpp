@@ -23,15 +23,17 @@ using testing::PumpMessages;
 // file independently of the program: the names in the list must equal these.
 std::wstring Utf8ToWide(const std::string& utf8) {
   std::wstring wide(utf8.size(), L'\0');
-  const int n = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), static_cast<int>(utf8.size()),
-                                    wide.data(), static_cast<int>(wide.size()));
+  const int n =
+      MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), static_cast<int>(utf8.size()),
+                          wide.data(), static_cast<int>(wide.size()));
   wide.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
   return wide;
 }
 
 TEST(AppCodePage, BuiltInTextsShowAsWrittenOnAnyCodePage) {
   if (const char* expected = std::getenv("VARNELO_EXPECT_ACP")) {
-    ASSERT_EQ(GetACP(), static_cast<UINT>(std::atoi(expected))) << "the run is not under the code page it was made for";
+    ASSERT_EQ(GetACP(), static_cast<UINT>(std::atoi(expected)))
+        << "the run is not under the code page it was made for";
   }
   App app;
   ASSERT_TRUE(app.CreateMainWindow());
@@ -46,9 +48,9 @@ TEST(AppCodePage, BuiltInTextsShowAsWrittenOnAnyCodePage) {
     const std::wstring shown = list.GetItemTextW(n);
     const std::string& gbk = catalogue[n - 1].name;
     std::wstring expected(gbk.size(), L'\0');
-    expected.resize(static_cast<std::size_t>(MultiByteToWideChar(
-        936, MB_ERR_INVALID_CHARS, gbk.data(), static_cast<int>(gbk.size()), expected.data(),
-        static_cast<int>(expected.size()))));
+    expected.resize(static_cast<std::size_t>(
+        MultiByteToWideChar(936, MB_ERR_INVALID_CHARS, gbk.data(), static_cast<int>(gbk.size()),
+                            expected.data(), static_cast<int>(expected.size()))));
     EXPECT_EQ(shown, expected) << n;
     EXPECT_EQ(shown.find(L'\xFFFD'), std::wstring::npos) << n;
     EXPECT_EQ(shown.find(L'?'), std::wstring::npos) << n;
@@ -61,7 +63,8 @@ TEST(AppCodePage, BuiltInTextsShowAsWrittenOnAnyCodePage) {
   app.OnPictureLeftButtonDown();
   varnelo::testing::BitmapPixels share;
   if (OpenClipboard(nullptr)) {
-    if (HANDLE data = GetClipboardData(CF_BITMAP)) share = varnelo::testing::ReadBitmap(static_cast<HBITMAP>(data));
+    if (HANDLE data = GetClipboardData(CF_BITMAP))
+      share = varnelo::testing::ReadBitmap(static_cast<HBITMAP>(data));
     CloseClipboard();
   }
   ASSERT_EQ(share.height, 312);

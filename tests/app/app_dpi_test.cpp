@@ -37,7 +37,8 @@ RECT ChildRect(HWND parent, HWND child) {
 }
 
 RECT Scaled(const App& app, int x, int y, int width, int height) {
-  return RECT{app.Scaled(x), app.Scaled(y), app.Scaled(x) + app.Scaled(width), app.Scaled(y) + app.Scaled(height)};
+  return RECT{app.Scaled(x), app.Scaled(y), app.Scaled(x) + app.Scaled(width),
+              app.Scaled(y) + app.Scaled(height)};
 }
 
 bool Inside(const RECT& inner, const RECT& outer) {
@@ -46,15 +47,15 @@ bool Inside(const RECT& inner, const RECT& outer) {
 }
 
 std::string Show(const RECT& r) {
-  return std::to_string(r.left) + "," + std::to_string(r.top) + "-" + std::to_string(r.right) + "," +
-         std::to_string(r.bottom);
+  return std::to_string(r.left) + "," + std::to_string(r.top) + "-" + std::to_string(r.right) +
+         "," + std::to_string(r.bottom);
 }
 
 // The widest item text in pixels at the list's item font of that height.
 int WidestItemText(App& app, HWND list, int fontHeight) {
   HFONT font = CreateFontW(fontHeight, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
-                           OUT_CHARACTER_PRECIS, CLIP_CHARACTER_PRECIS, DEFAULT_QUALITY, FF_MODERN | DEFAULT_PITCH,
-                           L"微软雅黑");
+                           OUT_CHARACTER_PRECIS, CLIP_CHARACTER_PRECIS, DEFAULT_QUALITY,
+                           FF_MODERN | DEFAULT_PITCH, L"微软雅黑");
   HDC dc = GetDC(list);
   const HGDIOBJ old = SelectObject(dc, font);
   int widest = 0;
@@ -85,11 +86,14 @@ void ExpectLayoutHolds(App& app) {
   const RECT listRect = ChildRect(main, list);
   const RECT pictureRect = ChildRect(main, app.Picture().Handle());
   const RECT labelRect = ChildRect(main, app.HintLabel().Handle());
-  EXPECT_EQ(Show(listRect), Show(Scaled(app, App::kListX, App::kListY, App::kListWidth, App::kListHeight)));
+  EXPECT_EQ(Show(listRect),
+            Show(Scaled(app, App::kListX, App::kListY, App::kListWidth, App::kListHeight)));
   EXPECT_EQ(Show(pictureRect), Show(Scaled(app, App::kPictureX, App::kPictureY, App::kPictureSize,
                                            App::kPictureSize)));
-  EXPECT_EQ(Show(labelRect), Show(Scaled(app, App::kLabelX, App::kLabelY, App::kLabelWidth, App::kLabelHeight)));
-  for (const RECT& r : {listRect, pictureRect, labelRect}) EXPECT_TRUE(Inside(r, client)) << Show(r);
+  EXPECT_EQ(Show(labelRect),
+            Show(Scaled(app, App::kLabelX, App::kLabelY, App::kLabelWidth, App::kLabelHeight)));
+  for (const RECT& r : {listRect, pictureRect, labelRect})
+    EXPECT_TRUE(Inside(r, client)) << Show(r);
 
   // The hint: both lines inside the label at the label's font.
   {
@@ -103,7 +107,8 @@ void ExpectLayoutHolds(App& app) {
     GetTextMetricsW(dc, &metrics);
     SelectObject(dc, old);
     ReleaseDC(main, dc);
-    EXPECT_LE(needed.bottom, labelRect.bottom - labelRect.top) << "the second line of the hint is cut";
+    EXPECT_LE(needed.bottom, labelRect.bottom - labelRect.top)
+        << "the second line of the hint is cut";
     EXPECT_GE(needed.bottom, 2 * metrics.tmHeight - 2) << "the hint takes two lines";
     EXPECT_GE(metrics.tmHeight - metrics.tmInternalLeading, app.Scaled(App::kLabelFontHeight) - 1)
         << "the hint's font follows the scale";
@@ -120,8 +125,9 @@ void ExpectLayoutHolds(App& app) {
     const int client96 = App::kListWidth - GetSystemMetricsForDpi(SM_CXVSCROLL, App::kBaseDpi);
     const int cut96 = std::max(0, 6 + widest96 - client96);
     const int cut = std::max(0, app.Scaled(6) + widest - static_cast<int>(listClient.right));
-    EXPECT_LE(cut, app.Scaled(cut96) + 2) << "item texts are cut more than at 100 %: the widest needs "
-                                          << widest << " of " << listClient.right;
+    EXPECT_LE(cut, app.Scaled(cut96) + 2)
+        << "item texts are cut more than at 100 %: the widest needs " << widest << " of "
+        << listClient.right;
     EXPECT_EQ(app.SourceList().SetItemHeight(), app.Scaled(App::kItemHeight));
   }
 }
@@ -151,7 +157,8 @@ int ExpectedDpi() {
 varnelo::testing::BitmapPixels ClipboardShare() {
   varnelo::testing::BitmapPixels pixels;
   if (!OpenClipboard(nullptr)) return pixels;
-  if (HANDLE data = GetClipboardData(CF_BITMAP)) pixels = varnelo::testing::ReadBitmap(static_cast<HBITMAP>(data));
+  if (HANDLE data = GetClipboardData(CF_BITMAP))
+    pixels = varnelo::testing::ReadBitmap(static_cast<HBITMAP>(data));
   CloseClipboard();
   return pixels;
 }
@@ -162,12 +169,14 @@ TEST(AppDpi, TheWholeLayoutFitsAtTheDisplaysScale) {
   ShowWindow(app.MainWindow(), SW_SHOWNOACTIVATE);
   PumpMessages();
   const int system = static_cast<int>(GetDpiForSystem());
-  if (ExpectedDpi() != 0) ASSERT_EQ(system, ExpectedDpi()) << "the prefix is not at the scale it was made for";
+  if (ExpectedDpi() != 0)
+    ASSERT_EQ(system, ExpectedDpi()) << "the prefix is not at the scale it was made for";
   EXPECT_EQ(app.Dpi(), system);
   if (system == App::kBaseDpi) {
     RECT outer{};
     GetWindowRect(app.MainWindow(), &outer);
-    EXPECT_EQ(outer.right - outer.left, App::kWindowWidth) << "at 100 % the window keeps its designed size";
+    EXPECT_EQ(outer.right - outer.left, App::kWindowWidth)
+        << "at 100 % the window keeps its designed size";
     EXPECT_EQ(outer.bottom - outer.top, App::kWindowHeight);
   }
   ExpectLayoutHolds(app);
@@ -197,9 +206,11 @@ TEST(AppDpi, MovingToADisplayOfAnotherScaleLaysEverythingOutAgain) {
     RECT outer{};
     GetWindowRect(app.MainWindow(), &outer);
     // What the system sends when the window lands on another monitor.
-    const RECT suggested{outer.left + 10, outer.top + 10, outer.left + 10 + MulDiv(App::kWindowWidth, dpi, 96),
+    const RECT suggested{outer.left + 10, outer.top + 10,
+                         outer.left + 10 + MulDiv(App::kWindowWidth, dpi, 96),
                          outer.top + 10 + MulDiv(App::kWindowHeight, dpi, 96)};
-    SendMessageW(app.MainWindow(), WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&suggested));
+    SendMessageW(app.MainWindow(), WM_DPICHANGED, MAKEWPARAM(dpi, dpi),
+                 reinterpret_cast<LPARAM>(&suggested));
     PumpMessages();
     SCOPED_TRACE(dpi);
     EXPECT_EQ(app.Dpi(), dpi);

@@ -46,8 +46,9 @@ void EmptyTheClipboard() {
 
 std::wstring FromGbk(std::string_view text) {
   std::wstring wide(text.size(), L'\0');
-  const int length = MultiByteToWideChar(936, MB_ERR_INVALID_CHARS, text.data(), static_cast<int>(text.size()),
-                                         wide.data(), static_cast<int>(wide.size()));
+  const int length =
+      MultiByteToWideChar(936, MB_ERR_INVALID_CHARS, text.data(), static_cast<int>(text.size()),
+                          wide.data(), static_cast<int>(wide.size()));
   wide.resize(length > 0 ? length : 0);
   return wide;
 }
@@ -69,7 +70,8 @@ Caption ReadCaption(const Pixels& share) {
         caption.rightmost = std::max(caption.rightmost, x);
       }
       // Anti-aliased red on white keeps red at full strength.
-      if (testing::Red(c) < 200 || std::abs(testing::Green(c) - testing::Blue(c)) > 40) ++caption.strayPixels;
+      if (testing::Red(c) < 200 || std::abs(testing::Green(c) - testing::Blue(c)) > 40)
+        ++caption.strayPixels;
     }
   }
   return caption;
@@ -179,7 +181,8 @@ TEST_F(AppTest, ItemNShowsTheCodeOfAddressN) {
     }
   }
   ASSERT_GT(runs.size(), 20u);
-  for (std::size_t i = 1; i < runs.size(); ++i) EXPECT_TRUE(runs[i] == 5 || runs[i] == 6) << runs[i];
+  for (std::size_t i = 1; i < runs.size(); ++i)
+    EXPECT_TRUE(runs[i] == 5 || runs[i] == 6) << runs[i];
 
   for (int n : {1, 2, 51, 52}) {
     ClickItem(n);
@@ -303,7 +306,8 @@ TEST_F(AppTest, TheCaptionNamesTheLastSourceShownEvenUnderTheCard) {
   ClickPicture();
   const Pixels named = ClipboardBitmap();
   ASSERT_EQ(named.height, 312);
-  EXPECT_GT(ReadCaption(named).rightmost, prefixOnly.rightmost + 20) << "the name follows the prefix";
+  EXPECT_GT(ReadCaption(named).rightmost, prefixOnly.rightmost + 20)
+      << "the name follows the prefix";
 
   ClickItem(0);
   ClickPicture();
@@ -311,7 +315,8 @@ TEST_F(AppTest, TheCaptionNamesTheLastSourceShownEvenUnderTheCard) {
   ASSERT_EQ(card.height, 312);
   EXPECT_TRUE(std::equal(card.pixels.begin(), card.pixels.begin() + 288 * 24, named.pixels.begin()))
       << "the caption band must still name item 22";
-  EXPECT_TRUE(std::equal(card.pixels.begin() + 288 * 24, card.pixels.end(), start.pixels.begin() + 288 * 24))
+  EXPECT_TRUE(std::equal(card.pixels.begin() + 288 * 24, card.pixels.end(),
+                         start.pixels.begin() + 288 * 24))
       << "the card must be back below it";
 }
 
@@ -332,7 +337,8 @@ TEST_F(AppTest, APictureThatCannotBeLoadedLeavesTheShareImageWhiteBelowTheCaptio
 TEST_F(AppTest, TheHintSaysWhatToDoOnTwoRedLinesInItsFont) {
   const Label& label = app_.HintLabel();
   EXPECT_EQ(label.Text(),
-            L"选择对应项，然后会生成二维码，使用支付宝扫码进入页面就能额外获取一张福卡！点击二维码复制图片");
+            L"选择对应项，然后会生成二维码，使用支付宝扫码进入页面就能额外获取一张福卡！点击二维码"
+            L"复制图片");
   EXPECT_EQ(label.Colour(), 0x0000FFu);
   LOGFONTW font{};
   ASSERT_EQ(GetObjectW(label.Font(), sizeof font, &font), static_cast<int>(sizeof font));
@@ -392,12 +398,14 @@ TEST(AppResources, TheProgramCarriesItsManifestAndIcon) {
   const std::string manifest(text, size);
   EXPECT_EQ(manifest.rfind("<?xml", 0), 0u);
   EXPECT_NE(manifest.find("</assembly>"), std::string::npos);
-  EXPECT_NE(manifest.find("name=\"Microsoft.Windows.Common-Controls\" version=\"6.0.0.0\""), std::string::npos);
+  EXPECT_NE(manifest.find("name=\"Microsoft.Windows.Common-Controls\" version=\"6.0.0.0\""),
+            std::string::npos);
   EXPECT_NE(manifest.find(">PerMonitorV2, PerMonitor</dpiAwareness>"), std::string::npos);
   EXPECT_NE(manifest.find(">true/pm</dpiAware>"), std::string::npos);
   // The icon in the sizes the shell asks for.
   for (int side : {16, 32, 48}) {
-    HICON icon = static_cast<HICON>(LoadImageW(program, MAKEINTRESOURCEW(VARNELO_IDI_APP), IMAGE_ICON, side, side, 0));
+    HICON icon = static_cast<HICON>(
+        LoadImageW(program, MAKEINTRESOURCEW(VARNELO_IDI_APP), IMAGE_ICON, side, side, 0));
     ASSERT_NE(icon, nullptr) << side;
     ICONINFO info{};
     ASSERT_TRUE(GetIconInfo(icon, &info));

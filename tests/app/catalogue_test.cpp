@@ -13,16 +13,18 @@ namespace {
 using Parts = std::vector<std::string_view>;
 
 // GBK display names, byte for byte.
-constexpr std::string_view kFirstName = "\xcc\xec\xc3\xa8\xbe\xab\xc1\xe9";   // 天猫精灵
-constexpr std::string_view kName22 = "\xbf\xaa\xc6\xc1\xd0\xc2\xce\xc5";      // 开屏新闻
-constexpr std::string_view kLastName = "\xca\xe9\xc6\xec\xd0\xa1\xcb\xb5";    // 书旗小说
+constexpr std::string_view kFirstName = "\xcc\xec\xc3\xa8\xbe\xab\xc1\xe9";  // 天猫精灵
+constexpr std::string_view kName22 = "\xbf\xaa\xc6\xc1\xd0\xc2\xce\xc5";     // 开屏新闻
+constexpr std::string_view kLastName = "\xca\xe9\xc6\xec\xd0\xa1\xcb\xb5";   // 书旗小说
 
 TEST(SourceCatalogue, HoldsFiftyTwoCrLfLinesOfNameCommaAddress) {
   const std::string_view text = SourceCatalogue();
   ASSERT_GE(text.size(), 2u);
   EXPECT_EQ(text.substr(text.size() - 2), "\r\n");
   std::size_t lines = 0;
-  for (std::size_t at = text.find("\r\n"); at != std::string_view::npos; at = text.find("\r\n", at + 2)) ++lines;
+  for (std::size_t at = text.find("\r\n"); at != std::string_view::npos;
+       at = text.find("\r\n", at + 2))
+    ++lines;
   EXPECT_EQ(lines, 52u);
   EXPECT_EQ(text.find('\0'), std::string_view::npos);
   EXPECT_EQ(text.find("\n\r"), std::string_view::npos);  // no empty line
@@ -34,7 +36,8 @@ TEST(SourceCatalogue, ParsesIntoFiftyTwoEntriesInListOrder) {
   EXPECT_EQ(entries[0].name, kFirstName);
   EXPECT_EQ(entries[0].address, "https://campaign.example.com/p/c/17yq18lq3slc?source=JING_LING");
   EXPECT_EQ(entries[21].name, kName22);
-  EXPECT_EQ(entries[21].address, "https://campaign.example.com/p/c/17yq18lq3slc?source=CHUNCHENG_WANBAO");
+  EXPECT_EQ(entries[21].address,
+            "https://campaign.example.com/p/c/17yq18lq3slc?source=CHUNCHENG_WANBAO");
   EXPECT_EQ(entries[51].name, kLastName);
   EXPECT_EQ(entries[51].address, "https://campaign.example.com/p/c/17yq18lq3slc?source=SHU_QI");
 
@@ -46,8 +49,9 @@ TEST(SourceCatalogue, ParsesIntoFiftyTwoEntriesInListOrder) {
     EXPECT_EQ(entry.name.find(','), std::string::npos);
     ASSERT_GT(entry.address.size(), prefix.size());
     EXPECT_EQ(entry.address.compare(0, prefix.size(), prefix), 0);
-    EXPECT_EQ(entry.address.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_", prefix.size()),
-              std::string::npos);
+    EXPECT_EQ(
+        entry.address.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_", prefix.size()),
+        std::string::npos);
     // Every name is whole GBK characters: lead bytes 0x81..0xFE, each with a
     // trail byte 0x40..0xFE other than 0x7F; ASCII between them.
     for (std::size_t i = 0; i < entry.name.size(); ++i) {
@@ -61,7 +65,8 @@ TEST(SourceCatalogue, ParsesIntoFiftyTwoEntriesInListOrder) {
     seen.push_back(entry.address);
   }
   std::sort(seen.begin(), seen.end());
-  EXPECT_EQ(std::adjacent_find(seen.begin(), seen.end()), seen.end()) << "two entries share an address";
+  EXPECT_EQ(std::adjacent_find(seen.begin(), seen.end()), seen.end())
+      << "two entries share an address";
 }
 
 TEST(SplitDoubleByte, SplitsAtSeparatorsOutsideDoubleByteCharacters) {

@@ -23,7 +23,8 @@ inline void PumpMessages() {
 // each pixel colour(x, y) as 0x00BBGGRR. headerSize is the information
 // header's size field (40 standard; the QR object writes 44, with 4 spare
 // bytes after the header).
-inline std::vector<std::uint8_t> MakeBmp(int width, int height, const std::function<std::uint32_t(int, int)>& colour,
+inline std::vector<std::uint8_t> MakeBmp(int width, int height,
+                                         const std::function<std::uint32_t(int, int)>& colour,
                                          std::uint32_t headerSize = 40) {
   const std::uint32_t infoBytes = headerSize < 40 ? 40 : headerSize;
   const std::uint32_t offset = 14 + infoBytes;

@@ -33,7 +33,7 @@ TEST(FitPicture, CentresPicturesThatFitAndScalesDownLargerOnesKeepingTheirShape)
       {1000, 10, 288, 288, {0, 142, 288, 3}},
       {10, 1000, 288, 288, {142, 0, 3, 288}},
       {600, 300, 288, 288, {0, 72, 288, 144}},
-      {5000, 1, 288, 288, {0, 143, 288, 1}},   // never thinner than a pixel
+      {5000, 1, 288, 288, {0, 143, 288, 1}},  // never thinner than a pixel
       {0, 10, 288, 288, {}},
       {10, 10, 0, 288, {}},
       {-5, -5, 288, 288, {}},
@@ -55,7 +55,8 @@ TEST(ReadableBmpHeader, CallsOnlyTheQrObjectsFortyFourByteHeaderFortyBytes) {
   const std::vector<std::uint8_t> fixed = ReadableBmpHeader(odd);
   ASSERT_EQ(fixed.size(), odd.size());
   EXPECT_EQ(headerSize(fixed), 40u);
-  EXPECT_TRUE(std::equal(fixed.begin() + 18, fixed.end(), odd.begin() + 18)) << "only the size field changes";
+  EXPECT_TRUE(std::equal(fixed.begin() + 18, fixed.end(), odd.begin() + 18))
+      << "only the size field changes";
 
   std::vector<std::uint8_t> paletted = odd;
   paletted[28] = 8;  // a colour table would move: left alone
@@ -64,9 +65,14 @@ TEST(ReadableBmpHeader, CallsOnlyTheQrObjectsFortyFourByteHeaderFortyBytes) {
   std::vector<std::uint8_t> offsetInsideHeader = odd;
   offsetInsideHeader[10] = 50;
   const std::vector<std::vector<std::uint8_t>> unchanged = {
-      MakeBmp(3, 2, white, 40), MakeBmp(3, 2, white, 108), paletted, compressed, offsetInsideHeader,
+      MakeBmp(3, 2, white, 40),
+      MakeBmp(3, 2, white, 108),
+      paletted,
+      compressed,
+      offsetInsideHeader,
       std::vector<std::uint8_t>(odd.begin(), odd.begin() + 40),  // cut short
-      std::vector<std::uint8_t>(CardPicture().begin(), CardPicture().end()), {}};
+      std::vector<std::uint8_t>(CardPicture().begin(), CardPicture().end()),
+      {}};
   for (const auto& bytes : unchanged) EXPECT_EQ(ReadableBmpHeader(bytes), bytes);
 }
 
@@ -94,7 +100,8 @@ TEST_F(ToolkitTest, FormFiresCreatedOnceAndDestroyingWhileChildrenExist) {
   FormWindowEvents events;
   events.created = [&] {
     handleSeenInCreated = form.Handle();
-    child = CreateWindowExW(0, L"STATIC", L"", WS_CHILD, 0, 0, 10, 10, form.Handle(), nullptr, nullptr, nullptr);
+    child = CreateWindowExW(0, L"STATIC", L"", WS_CHILD, 0, 0, 10, 10, form.Handle(), nullptr,
+                            nullptr, nullptr);
   };
   events.destroying = [&] {
     ++destroying;
@@ -145,7 +152,9 @@ TEST_F(ToolkitTest, PictureBoxShowsABoxSizedBmpPixelForPixel) {
   ASSERT_TRUE(box.Create(form_.Handle(), 144, 8, 288, 288));
   // One-pixel stripes: any smoothing would turn them grey. The QR object's
   // BMP files have a 44-byte information header; take both forms.
-  auto stripes = [](int x, int y) -> std::uint32_t { return (x + y / 7) % 2 ? 0x000000 : 0xFFFFFF; };
+  auto stripes = [](int x, int y) -> std::uint32_t {
+    return (x + y / 7) % 2 ? 0x000000 : 0xFFFFFF;
+  };
   for (std::uint32_t headerSize : {40u, 44u}) {
     SCOPED_TRACE(headerSize);
     ASSERT_TRUE(box.SetPicture(MakeBmp(288, 288, stripes, headerSize)));
@@ -200,8 +209,8 @@ TEST_F(ToolkitTest, PictureBoxKeepsItsTagAndReportsEveryLeftButtonPress) {
 TEST_F(ToolkitTest, LabelUsesTheGivenPlaceFontAndColour) {
   Label label;
   const std::wstring text = L"选择对应项，然后会生成二维码";
-  ASSERT_TRUE(label.Create(form_.Handle(), 16, 320, 416, 40, text, LabelFont{L"微软雅黑", 14, FW_NORMAL, GB2312_CHARSET},
-                           0x0000FF));
+  ASSERT_TRUE(label.Create(form_.Handle(), 16, 320, 416, 40, text,
+                           LabelFont{L"微软雅黑", 14, FW_NORMAL, GB2312_CHARSET}, 0x0000FF));
   EXPECT_FALSE(label.Create(form_.Handle(), 16, 320, 416, 40, text, LabelFont{L"x", 14}, 0));
   RECT rect;
   GetWindowRect(label.Handle(), &rect);

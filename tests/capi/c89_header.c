@@ -4,7 +4,7 @@
 
 int varnelo_c89_probe(void) {
   varnelo_qr_options options;
-  varnelo_qr_symbol *symbol = NULL;
+  varnelo_qr_symbol* symbol = NULL;
   int dark = 0;
   varnelo_qr_options_init(&options);
   if (varnelo_qr_encode_text("C89", &options, &symbol) != VARNELO_QR_OK) return -1;

@@ -61,7 +61,8 @@ TEST(CApi, ModulesOutsideTheSymbolAreLight) {
   ASSERT_EQ(varnelo_qr_encode_text("1234", nullptr, &s.p), VARNELO_QR_OK);
   const int size = varnelo_qr_symbol_size(s.p);
   EXPECT_EQ(varnelo_qr_symbol_module(s.p, 0, 0), 1);  // finder corner
-  for (const auto& [x, y] : {std::pair{-1, 0}, {0, -1}, {size, 0}, {0, size}, {-2147483647 - 1, 5}, {5, 2147483647}})
+  for (const auto& [x, y] :
+       {std::pair{-1, 0}, {0, -1}, {size, 0}, {0, size}, {-2147483647 - 1, 5}, {5, 2147483647}})
     EXPECT_EQ(varnelo_qr_symbol_module(s.p, x, y), 0) << x << "," << y;
   EXPECT_EQ(varnelo_qr_symbol_module(nullptr, 0, 0), 0);
   EXPECT_EQ(varnelo_qr_symbol_size(nullptr), 0);
@@ -119,12 +120,14 @@ TEST(CApi, DataThatDoesNotFitIsRefusedAndOutUntouched) {
 
   const std::string over = max + "x";
   varnelo_qr_symbol* out = sentinel;
-  EXPECT_EQ(varnelo_qr_encode_bytes(over.data(), over.size(), &o, &out), VARNELO_QR_ERROR_DATA_TOO_LONG);
+  EXPECT_EQ(varnelo_qr_encode_bytes(over.data(), over.size(), &o, &out),
+            VARNELO_QR_ERROR_DATA_TOO_LONG);
   EXPECT_EQ(varnelo_qr_encode_text(over.c_str(), &o, &out), VARNELO_QR_ERROR_DATA_TOO_LONG);
   // A length far past any symbol, larger than an int holds, is never read.
   EXPECT_EQ(varnelo_qr_encode_bytes("x", static_cast<size_t>(1) << 40, &o, &out),
             VARNELO_QR_ERROR_DATA_TOO_LONG);
-  EXPECT_EQ(varnelo_qr_encode_bytes("x", static_cast<size_t>(-1), &o, &out), VARNELO_QR_ERROR_DATA_TOO_LONG);
+  EXPECT_EQ(varnelo_qr_encode_bytes("x", static_cast<size_t>(-1), &o, &out),
+            VARNELO_QR_ERROR_DATA_TOO_LONG);
   // A version range too small for the data.
   o.max_version = 2;
   const std::string fifty(50, 'y');
@@ -183,10 +186,11 @@ TEST(CApi, ExportsUseTheTwoCallPattern) {
   Symbol s;
   ASSERT_EQ(varnelo_qr_encode_text("two calls", nullptr, &s.p), VARNELO_QR_OK);
   const int side = varnelo_qr_symbol_size(s.p) + 8;
-  for (const int format : {VARNELO_QR_FORMAT_SVG, VARNELO_QR_FORMAT_EPS, VARNELO_QR_FORMAT_POSTSCRIPT,
-                           VARNELO_QR_FORMAT_UTF8}) {
+  for (const int format : {VARNELO_QR_FORMAT_SVG, VARNELO_QR_FORMAT_EPS,
+                           VARNELO_QR_FORMAT_POSTSCRIPT, VARNELO_QR_FORMAT_UTF8}) {
     size_t needed = 0;
-    ASSERT_EQ(varnelo_qr_export(s.p, format, 4, nullptr, 0, &needed), VARNELO_QR_ERROR_BUFFER_TOO_SMALL);
+    ASSERT_EQ(varnelo_qr_export(s.p, format, 4, nullptr, 0, &needed),
+              VARNELO_QR_ERROR_BUFFER_TOO_SMALL);
     ASSERT_GT(needed, 0u);
     std::string small(needed - 1, '\x7F');
     size_t length = 0;
@@ -213,9 +217,12 @@ TEST(CApi, ExportsUseTheTwoCallPattern) {
   }
   size_t length = 7;
   char buffer[8];
-  EXPECT_EQ(varnelo_qr_export(nullptr, 0, 4, buffer, sizeof buffer, &length), VARNELO_QR_ERROR_NULL_ARGUMENT);
-  EXPECT_EQ(varnelo_qr_export(s.p, 0, 4, buffer, sizeof buffer, nullptr), VARNELO_QR_ERROR_NULL_ARGUMENT);
-  for (const auto& [format, margin] : {std::pair{-1, 4}, {4, 4}, {0, -1}, {0, VARNELO_QR_MAX_MARGIN + 1}})
+  EXPECT_EQ(varnelo_qr_export(nullptr, 0, 4, buffer, sizeof buffer, &length),
+            VARNELO_QR_ERROR_NULL_ARGUMENT);
+  EXPECT_EQ(varnelo_qr_export(s.p, 0, 4, buffer, sizeof buffer, nullptr),
+            VARNELO_QR_ERROR_NULL_ARGUMENT);
+  for (const auto& [format, margin] :
+       {std::pair{-1, 4}, {4, 4}, {0, -1}, {0, VARNELO_QR_MAX_MARGIN + 1}})
     EXPECT_EQ(varnelo_qr_export(s.p, format, margin, buffer, sizeof buffer, &length),
               VARNELO_QR_ERROR_BAD_ARGUMENT)
         << format << "," << margin;
@@ -228,14 +235,16 @@ TEST(CApi, PayloadBuildersFillTerminatedText) {
             VARNELO_QR_ERROR_BUFFER_TOO_SMALL);
   std::vector<char> buffer(needed);
   size_t length = 0;
-  ASSERT_EQ(varnelo_qr_payload_wifi("Café; net", 2, "pa:ss", 1, buffer.data(), buffer.size(), &length),
-            VARNELO_QR_OK);
+  ASSERT_EQ(
+      varnelo_qr_payload_wifi("Café; net", 2, "pa:ss", 1, buffer.data(), buffer.size(), &length),
+      VARNELO_QR_OK);
   EXPECT_EQ(length, needed);
   EXPECT_EQ(std::strlen(buffer.data()) + 1, length);
   EXPECT_STREQ(buffer.data(), "WIFI:S:Café\\; net;H:True;T:WPA;P:pa\\:ss;;");
 
   char small[4] = {'a', 'b', 'c', 'd'};
-  EXPECT_EQ(varnelo_qr_payload_tel("+1 555", small, sizeof small, &length), VARNELO_QR_ERROR_BUFFER_TOO_SMALL);
+  EXPECT_EQ(varnelo_qr_payload_tel("+1 555", small, sizeof small, &length),
+            VARNELO_QR_ERROR_BUFFER_TOO_SMALL);
   EXPECT_EQ(std::string(small, 4), "abcd");
   char tel[32];
   ASSERT_EQ(varnelo_qr_payload_tel("+15550100", tel, sizeof tel, &length), VARNELO_QR_OK);
@@ -244,22 +253,30 @@ TEST(CApi, PayloadBuildersFillTerminatedText) {
   ASSERT_EQ(varnelo_qr_payload_geo("48.2", "16.37", geo, sizeof geo, &length), VARNELO_QR_OK);
   EXPECT_STREQ(geo, "geo:48.2,16.37");
   char mail[64];
-  ASSERT_EQ(varnelo_qr_payload_mailto("a b@example.org", mail, sizeof mail, &length), VARNELO_QR_OK);
+  ASSERT_EQ(varnelo_qr_payload_mailto("a b@example.org", mail, sizeof mail, &length),
+            VARNELO_QR_OK);
   EXPECT_EQ(std::string(mail).rfind("mailto:", 0), 0u);
 
-  EXPECT_EQ(varnelo_qr_payload_wifi(nullptr, 0, "", 0, tel, sizeof tel, &length), VARNELO_QR_ERROR_NULL_ARGUMENT);
-  EXPECT_EQ(varnelo_qr_payload_wifi("n", 0, nullptr, 0, tel, sizeof tel, &length), VARNELO_QR_ERROR_NULL_ARGUMENT);
-  EXPECT_EQ(varnelo_qr_payload_wifi("n", 3, "", 0, tel, sizeof tel, &length), VARNELO_QR_ERROR_BAD_ARGUMENT);
+  EXPECT_EQ(varnelo_qr_payload_wifi(nullptr, 0, "", 0, tel, sizeof tel, &length),
+            VARNELO_QR_ERROR_NULL_ARGUMENT);
+  EXPECT_EQ(varnelo_qr_payload_wifi("n", 0, nullptr, 0, tel, sizeof tel, &length),
+            VARNELO_QR_ERROR_NULL_ARGUMENT);
+  EXPECT_EQ(varnelo_qr_payload_wifi("n", 3, "", 0, tel, sizeof tel, &length),
+            VARNELO_QR_ERROR_BAD_ARGUMENT);
   EXPECT_EQ(varnelo_qr_payload_tel("1", tel, sizeof tel, nullptr), VARNELO_QR_ERROR_NULL_ARGUMENT);
-  EXPECT_EQ(varnelo_qr_payload_mailto(nullptr, tel, sizeof tel, &length), VARNELO_QR_ERROR_NULL_ARGUMENT);
-  EXPECT_EQ(varnelo_qr_payload_geo("1", nullptr, tel, sizeof tel, &length), VARNELO_QR_ERROR_NULL_ARGUMENT);
+  EXPECT_EQ(varnelo_qr_payload_mailto(nullptr, tel, sizeof tel, &length),
+            VARNELO_QR_ERROR_NULL_ARGUMENT);
+  EXPECT_EQ(varnelo_qr_payload_geo("1", nullptr, tel, sizeof tel, &length),
+            VARNELO_QR_ERROR_NULL_ARGUMENT);
 }
 
 // Random options, lengths and pointers: every call returns a known code, a
 // failure leaves *out alone, and a success honours the options it was given.
 TEST(CApi, RandomCallsKeepTheirPromises) {
   std::mt19937 random(20261212);
-  auto pick = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
+  auto pick = [&](int low, int high) {
+    return std::uniform_int_distribution<int>(low, high)(random);
+  };
   const std::string data(3100, 'z');  // byte mode: the byte capacity bounds it
   varnelo_qr_symbol* const sentinel = reinterpret_cast<varnelo_qr_symbol*>(0x1);
   int successes = 0;
@@ -276,7 +293,8 @@ TEST(CApi, RandomCallsKeepTheirPromises) {
     const bool noData = pick(0, 20) == 0;
     const bool noOptions = pick(0, 10) == 0;
     varnelo_qr_symbol* out = sentinel;
-    const int rc = varnelo_qr_encode_bytes(noData ? nullptr : data.data(), length, noOptions ? nullptr : &o, &out);
+    const int rc = varnelo_qr_encode_bytes(noData ? nullptr : data.data(), length,
+                                           noOptions ? nullptr : &o, &out);
     ASSERT_GE(rc, VARNELO_QR_OK);
     ASSERT_LE(rc, VARNELO_QR_ERROR_INTERNAL);
     ASSERT_NE(rc, VARNELO_QR_ERROR_INTERNAL);
@@ -300,7 +318,8 @@ TEST(CApi, RandomCallsKeepTheirPromises) {
         EXPECT_EQ(varnelo_qr_symbol_mask(s.p), o.mask);
       }
     }
-    EXPECT_GE(varnelo_qr_byte_capacity(version, varnelo_qr_symbol_level(s.p)), static_cast<int>(length));
+    EXPECT_GE(varnelo_qr_byte_capacity(version, varnelo_qr_symbol_level(s.p)),
+              static_cast<int>(length));
     size_t needed = 0;
     ASSERT_EQ(varnelo_qr_export(s.p, VARNELO_QR_FORMAT_UTF8, pick(0, 4), nullptr, 0, &needed),
               VARNELO_QR_ERROR_BUFFER_TOO_SMALL);

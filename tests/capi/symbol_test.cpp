@@ -43,7 +43,8 @@ TEST(FrontDoor, TextDecodesBackWithTheDefaultsOfTheCommandLine) {
   // The exports read the same modules.
   EXPECT_NE(symbol.ToSvg().find("<svg"), std::string::npos);
   const std::string blocks = symbol.ToHalfBlocks(0);
-  EXPECT_EQ(static_cast<int>(std::count(blocks.begin(), blocks.end(), '\n')), (symbol.Size() + 1) / 2);
+  EXPECT_EQ(static_cast<int>(std::count(blocks.begin(), blocks.end(), '\n')),
+            (symbol.Size() + 1) / 2);
   EXPECT_EQ(blocks.substr(0, 3), "\xE2\x96\x88");  // the finder's corner, dark on both rows
 }
 
@@ -81,8 +82,9 @@ TEST(FrontDoor, AutomaticMaskIsOneOfTheEightAndVariesWithTheData) {
   qr::Options automatic;
   automatic.mask = qr::Mask::Automatic;
   std::set<int> chosen;
-  for (const char* text : {"A", "HELLO WORLD", "https://example.org/a/b?c=d", "0123456789012345",
-                           "lorem ipsum dolor sit amet", "Grüße", "MECARD:N:Doe,J;;", "WIFI:S:x;;"}) {
+  for (const char* text :
+       {"A", "HELLO WORLD", "https://example.org/a/b?c=d", "0123456789012345",
+        "lorem ipsum dolor sit amet", "Grüße", "MECARD:N:Doe,J;;", "WIFI:S:x;;"}) {
     const auto result = qr::Symbol::FromText(text, automatic);
     ASSERT_TRUE(result) << text;
     const qr::Symbol& symbol = result.Value();
@@ -92,7 +94,8 @@ TEST(FrontDoor, AutomaticMaskIsOneOfTheEightAndVariesWithTheData) {
     // Asking for the chosen pattern gives the same symbol.
     qr::Options fixed;
     fixed.mask = static_cast<qr::Mask>(symbol.MaskPattern());
-    EXPECT_EQ(qr::Symbol::FromText(text, fixed).Value().ToHalfBlocks(), symbol.ToHalfBlocks()) << text;
+    EXPECT_EQ(qr::Symbol::FromText(text, fixed).Value().ToHalfBlocks(), symbol.ToHalfBlocks())
+        << text;
     const auto decoded = Decode(symbol);
     ASSERT_TRUE(decoded.ok) << text;
     EXPECT_EQ(decoded.text, text);
@@ -108,18 +111,20 @@ TEST(FrontDoor, AutomaticMaskAgreesWithAPeerEncoder) {
   automatic.mask = qr::Mask::Automatic;
   for (const qr::Level level : {qr::Level::L, qr::Level::M, qr::Level::Q, qr::Level::H}) {
     automatic.level = level;
-    for (const std::string& text : std::vector<std::string>{"x", "lorem ipsum dolor sit amet", "hello world, this is text",
-                                   "abcdefghijklmnopqrstuvwxyz abcdefghijklmnopqrstuvwxyz",
-                                   "https://example.org/a/b?c=d", std::string(300, 'q') + "end"}) {
+    for (const std::string& text :
+         std::vector<std::string>{"x", "lorem ipsum dolor sit amet", "hello world, this is text",
+                                  "abcdefghijklmnopqrstuvwxyz abcdefghijklmnopqrstuvwxyz",
+                                  "https://example.org/a/b?c=d", std::string(300, 'q') + "end"}) {
       const auto result = qr::Symbol::FromText(text, automatic);
       ASSERT_TRUE(result) << text;
       const qr::Symbol& mine = result.Value();
-      static constexpr QrCode::Ecc kEcc[] = {QrCode::Ecc::LOW, QrCode::Ecc::MEDIUM, QrCode::Ecc::QUARTILE,
-                                             QrCode::Ecc::HIGH};
+      static constexpr QrCode::Ecc kEcc[] = {QrCode::Ecc::LOW, QrCode::Ecc::MEDIUM,
+                                             QrCode::Ecc::QUARTILE, QrCode::Ecc::HIGH};
       const QrCode peer = QrCode::encodeSegments(
           {qrcodegen::QrSegment::makeBytes(std::vector<std::uint8_t>(text.begin(), text.end()))},
           kEcc[static_cast<int>(level) - 1], mine.Version(), mine.Version(), -1, false);
-      EXPECT_EQ(mine.MaskPattern(), peer.getMask()) << text << " at level " << static_cast<int>(level);
+      EXPECT_EQ(mine.MaskPattern(), peer.getMask())
+          << text << " at level " << static_cast<int>(level);
     }
   }
 }

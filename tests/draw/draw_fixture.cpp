@@ -22,7 +22,8 @@ class GdiplusEnvironment : public ::testing::Environment {
   ULONG_PTR token_ = 0;
 };
 
-[[maybe_unused]] auto* const environment = ::testing::AddGlobalTestEnvironment(new GdiplusEnvironment);
+[[maybe_unused]] auto* const environment =
+    ::testing::AddGlobalTestEnvironment(new GdiplusEnvironment);
 
 }  // namespace
 
@@ -54,6 +55,8 @@ TestMatrix::TestMatrix() {
   SetNativeHandle(matrix);
 }
 
-TestMatrix::~TestMatrix() { native::flat::GdipDeleteMatrix(static_cast<native::Matrix*>(GetNativeHandle())); }
+TestMatrix::~TestMatrix() {
+  native::flat::GdipDeleteMatrix(static_cast<native::Matrix*>(GetNativeHandle()));
+}
 
 }  // namespace varnelo::draw::testing

@@ -248,7 +248,8 @@ TEST_F(GraphicsTest, DriverStringNeedsAPositionPerCharacter) {
   // back unchanged.
   graphics.DrawDriverString("abc", font, black, {{0, 20}}, 1 | 4, nullptr);
   EXPECT_NE(LastStatus(), kStatusInvalidParameter);
-  graphics.DrawDriverString("abc", font, black, {{0, 20}, {10, 20}, {20, 20}}, std::nullopt, nullptr);
+  graphics.DrawDriverString("abc", font, black, {{0, 20}, {10, 20}, {20, 20}}, std::nullopt,
+                            nullptr);
   EXPECT_NE(LastStatus(), kStatusInvalidParameter);
 }
 
@@ -293,7 +294,8 @@ TEST_F(GraphicsTest, QualitySettingsReadBackWhatWasSet) {
   };
   const Setting settings[] = {
       {"compositing mode", &Graphics::SetCompositingMode, &Graphics::GetCompositingMode, 1},
-      {"compositing quality", &Graphics::SetCompositingQuality, &Graphics::GetCompositingQuality, 2},
+      {"compositing quality", &Graphics::SetCompositingQuality, &Graphics::GetCompositingQuality,
+       2},
       {"text rendering hint", &Graphics::SetTextRenderingHint, &Graphics::GetTextRenderingHint, 4},
       {"interpolation", &Graphics::SetInterpolationMode, &Graphics::GetInterpolationMode, 5},
       {"smoothing", &Graphics::SetSmoothingMode, &Graphics::GetSmoothingMode, 4},

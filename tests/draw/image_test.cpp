@@ -70,8 +70,8 @@ TEST(ImageFormats, SaveFileWritesBmpUnlessToldOtherwise) {
 TEST(ImageFormats, EncoderParameterBlockHasThe64BitLayout) {
   // Read the block as raw bytes: count at 0, entries from 8, 32 bytes each
   // (GUID 16, count 4, type 4, value pointer 8).
-  const EncoderParameterList list{
-      {{kEncoderQuality, 1, kValueTypeLong, {90, 0, 0, 0}}, {"{00000000-0000-0000-0000-000000000002}", 2, 1, {7, 8}}}};
+  const EncoderParameterList list{{{kEncoderQuality, 1, kValueTypeLong, {90, 0, 0, 0}},
+                                   {"{00000000-0000-0000-0000-000000000002}", 2, 1, {7, 8}}}};
   EncoderParameterBlock block;
   ASSERT_TRUE(block.Build(list));
   const auto* raw = reinterpret_cast<const std::uint8_t*>(block.get());
@@ -203,7 +203,8 @@ TEST(ImageProperties, AnimatedGifFramesAndDelays) {
   EXPECT_EQ(item.type, 4);  // long
   std::vector<std::uint32_t> ids;
   EXPECT_GT(gif.GetPropertyIdList(ids), 0);
-  EXPECT_NE(std::find(ids.begin(), ids.end(), static_cast<std::uint32_t>(kPropertyTagFrameDelay)), ids.end());
+  EXPECT_NE(std::find(ids.begin(), ids.end(), static_cast<std::uint32_t>(kPropertyTagFrameDelay)),
+            ids.end());
 
   if (gif.RemovePropertyItem(kPropertyTagFrameDelay)) {
     EXPECT_FALSE(gif.GetPropertyItem(kPropertyTagFrameDelay, item));
@@ -322,7 +323,8 @@ TEST(BitmapPixels, ApplyEffectFreesStaleAuxDataAndReportsTheLibrary) {
   // effects at all and answers 6); the stale data is gone either way and the
   // library's status is stored.
   EXPECT_FALSE(bitmap.ApplyEffect(effect));
-  EXPECT_TRUE(LastStatus() == kStatusInvalidParameter || LastStatus() == kNotImplemented) << LastStatus();
+  EXPECT_TRUE(LastStatus() == kStatusInvalidParameter || LastStatus() == kNotImplemented)
+      << LastStatus();
   EXPECT_EQ(effect.aux, nullptr);
   EXPECT_EQ(effect.auxSize, 0);
 }
@@ -333,7 +335,8 @@ TEST(HGlobalStreamBlock, CopiesAsMuchAsTheBlockHolds) {
     std::optional<int> size;
     ByteBuffer expect;
   };
-  const Case cases[] = {{std::nullopt, {1, 2, 3, 4, 5}}, {8, {1, 2, 3, 4, 5, 0, 0, 0}}, {3, {1, 2, 3}}, {0, {}}};
+  const Case cases[] = {
+      {std::nullopt, {1, 2, 3, 4, 5}}, {8, {1, 2, 3, 4, 5, 0, 0, 0}}, {3, {1, 2, 3}}, {0, {}}};
   for (const Case& c : cases) {
     HGlobalStream stream;
     ASSERT_NE(stream.CreateFromBytes(bytes, c.size), nullptr);

@@ -42,7 +42,8 @@ std::vector<Lifecycle> Lifecycles() {
       {"Image", [] { return std::make_unique<Image>(); },
        [](DrawObject& o) {
          Bitmap source;
-         return source.CreateWithSize(4, 4) && As<Image>(o).LoadFromBytes(source.SaveToBytes(kImageFormatPng));
+         return source.CreateWithSize(4, 4) &&
+                As<Image>(o).LoadFromBytes(source.SaveToBytes(kImageFormatPng));
        },
        [](DrawObject& o) { return As<Image>(o).Dispose(); }},
       {"Bitmap", [] { return std::make_unique<Bitmap>(); },
@@ -51,7 +52,8 @@ std::vector<Lifecycle> Lifecycles() {
       {"Graphics", [] { return std::make_unique<Graphics>(); },
        [](DrawObject& o) {
          static Bitmap target;
-         return (target.GetNativeHandle() || target.CreateWithSize(4, 4)) && As<Graphics>(o).FromImage(target);
+         return (target.GetNativeHandle() || target.CreateWithSize(4, 4)) &&
+                As<Graphics>(o).FromImage(target);
        },
        [](DrawObject& o) { return As<Graphics>(o).Delete(); }},
       {"Font", [] { return std::make_unique<Font>(); },
@@ -66,7 +68,8 @@ std::vector<Lifecycle> Lifecycles() {
       {"FontFamily", [] { return std::make_unique<FontFamily>(); },
        [](DrawObject& o) { return As<FontFamily>(o).CreateFromName(testing::kSongTi); },
        [](DrawObject& o) { return As<FontFamily>(o).Delete(); }},
-      {"Region", [] { return std::make_unique<Region>(); }, [](DrawObject& o) { return As<Region>(o).Create(); },
+      {"Region", [] { return std::make_unique<Region>(); },
+       [](DrawObject& o) { return As<Region>(o).Create(); },
        [](DrawObject& o) { return As<Region>(o).Delete(); }},
   };
 }

@@ -40,7 +40,8 @@ TEST(ShareImage, ClearedBitmapSavesAsWhiteOpaquePng) {
   EXPECT_EQ(decoded.GetRawFormat(), kImageFormatPng);
   ASSERT_EQ(decoded.GetWidth(), 288);
   ASSERT_EQ(decoded.GetHeight(), 312);
-  EXPECT_EQ(CountPixels(decoded, {0, 0, 288, 312}, [](ArgbColor c) { return c == kWhite; }), 288 * 312);
+  EXPECT_EQ(CountPixels(decoded, {0, 0, 288, 312}, [](ArgbColor c) { return c == kWhite; }),
+            288 * 312);
 }
 
 TEST(ShareImage, SaveToBytesWithoutFormatUsesTheImagesOwnFormat) {
@@ -81,8 +82,9 @@ TEST(ShareImage, DrawImageRectStretchesTheWholeImage) {
     int x, y;
     ArgbColor colour;
   };
-  const Sample samples[] = {{50, 25, quadrants[0]},  {150, 25, quadrants[1]}, {50, 75, quadrants[2]},
-                            {150, 75, quadrants[3]}, {190, 95, quadrants[3]}, {205, 50, kWhite},
+  const Sample samples[] = {{50, 25, quadrants[0]},  {150, 25, quadrants[1]},
+                            {50, 75, quadrants[2]},  {150, 75, quadrants[3]},
+                            {190, 95, quadrants[3]}, {205, 50, kWhite},
                             {100, 105, kWhite}};
   for (const Sample& s : samples) {
     EXPECT_EQ(canvas.GetPixel(s.x, s.y), s.colour) << "at " << s.x << "," << s.y;

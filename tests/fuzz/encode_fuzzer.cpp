@@ -56,7 +56,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* input, std::size_t siz
 
   const ModuleMatrix& matrix = encoder.Matrix();
   if (matrix.size < 21 || matrix.size > 177 || (matrix.size - 17) % 4 != 0) Fail("symbol size");
-  if (option(0) >= 1 && option(0) <= 40 && matrix.size != 4 * option(0) + 17) Fail("version not kept");
+  if (option(0) >= 1 && option(0) <= 40 && matrix.size != 4 * option(0) + 17)
+    Fail("version not kept");
   const varnelo::testing::Decoded decoded = varnelo::testing::DecodeMatrix(matrix);
   if (!decoded.ok) Fail("the symbol does not decode");
   if (decoded.bytes.size() != message.size() ||

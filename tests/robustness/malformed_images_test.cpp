@@ -59,7 +59,8 @@ std::vector<Malformed> MalformedInputs() {
   pngHeaderThenNoise.insert(pngHeaderThenNoise.end(), noise.begin(), noise.begin() + 500);
   return {
       {"empty", {}},
-      {"truncated PNG", ByteBuffer(png.begin(), png.begin() + static_cast<std::ptrdiff_t>(png.size() / 2))},
+      {"truncated PNG",
+       ByteBuffer(png.begin(), png.begin() + static_cast<std::ptrdiff_t>(png.size() / 2))},
       {"PNG signature only", ByteBuffer(png.begin(), png.begin() + 8)},
       {"PNG header then noise", pngHeaderThenNoise},
       {"BMP claiming 100000 x 100000", BmpHeader(100000, 100000, 32)},
@@ -95,7 +96,8 @@ TEST_F(MalformedImages, ConversionsFail) {
   ExpectNoGdiGrowth([] {
     for (const Malformed& m : Inputs()) {
       SCOPED_TRACE(m.name);
-      for (int type = 1; type <= 5; ++type) EXPECT_TRUE(qr::ConvertImageBytes(m.bytes, type).empty());
+      for (int type = 1; type <= 5; ++type)
+        EXPECT_TRUE(qr::ConvertImageBytes(m.bytes, type).empty());
       EXPECT_FALSE(qr::BitmapFromImageBytes(m.bytes));
       EXPECT_FALSE(qr::BitmapFromImageBytes(m.bytes, 50, 50));
     }
@@ -140,8 +142,8 @@ TEST_F(MalformedImages, OutputsComposeAsIfNoBackgroundWasGiven) {
 }
 
 TEST_F(MalformedImages, BindingPaintsWithoutTheBackground) {
-  HWND window = CreateWindowExA(0, "STATIC", "", WS_POPUP | WS_VISIBLE, 0, 0, 200, 200, nullptr, nullptr,
-                                GetModuleHandleA(nullptr), nullptr);
+  HWND window = CreateWindowExA(0, "STATIC", "", WS_POPUP | WS_VISIBLE, 0, 0, 200, 200, nullptr,
+                                nullptr, GetModuleHandleA(nullptr), nullptr);
   ASSERT_NE(window, nullptr);
   {
     qr::QrCode code;

@@ -37,9 +37,7 @@ void ClickItem(HWND list, int item) {
   SendMessageW(list, WM_LBUTTONUP, 0, point);
 }
 
-bool ClipboardHasBitmap() {
-  return IsClipboardFormatAvailable(CF_BITMAP) != FALSE;
-}
+bool ClipboardHasBitmap() { return IsClipboardFormatAvailable(CF_BITMAP) != FALSE; }
 
 }  // namespace
 
@@ -77,9 +75,10 @@ int main(int argc, char** argv) {
   const long userEnd = testing::UserObjectCount();
   const std::size_t memoryEnd = testing::PrivateBytes();
 
-  std::printf("app_soak: %d selections and share-image copies, %d without a clipboard bitmap; "
-              "GDI objects %ld -> %ld, USER objects %ld -> %ld, private KiB %zu -> %zu\n",
-              cycles, failures, gdiStart, gdiEnd, userStart, userEnd, memoryStart / 1024, memoryEnd / 1024);
+  std::printf(
+      "app_soak: %d selections and share-image copies, %d without a clipboard bitmap; "
+      "GDI objects %ld -> %ld, USER objects %ld -> %ld, private KiB %zu -> %zu\n",
+      cycles, failures, gdiStart, gdiEnd, userStart, userEnd, memoryStart / 1024, memoryEnd / 1024);
   // A figure that cannot be read makes the comparison meaningless; the
   // window and its controls are always there to be counted.
   const bool counted = testing::FiguresReadable(gdiStart, userStart, memoryStart) &&

@@ -44,7 +44,8 @@ std::size_t BareTiffCost(int n) {
   CLSID tiff{};
   CLSIDFromString(L"{557CF405-1A04-11D3-9A73-0000F81EF32E}", &tiff);
   Gdiplus::GpBitmap* bitmap = nullptr;
-  if (gp::GdipCreateBitmapFromScan0(288, 288, 0, PixelFormat24bppRGB, nullptr, &bitmap) != Gdiplus::Ok) {
+  if (gp::GdipCreateBitmapFromScan0(288, 288, 0, PixelFormat24bppRGB, nullptr, &bitmap) !=
+      Gdiplus::Ok) {
     return 0;
   }
   const std::size_t before = testing::PrivateBytes();
@@ -60,10 +61,11 @@ std::size_t BareTiffCost(int n) {
 }
 
 void Print(const char* phase, int cycles, int failures, const Figures& start, const Figures& end) {
-  std::printf("qr_soak: %s: %d cycles, %d failed; GDI objects %ld -> %ld, USER objects %ld -> %ld, "
-              "private KiB %zu -> %zu\n",
-              phase, cycles, failures, start.gdi, end.gdi, start.user, end.user, start.memory / 1024,
-              end.memory / 1024);
+  std::printf(
+      "qr_soak: %s: %d cycles, %d failed; GDI objects %ld -> %ld, USER objects %ld -> %ld, "
+      "private KiB %zu -> %zu\n",
+      phase, cycles, failures, start.gdi, end.gdi, start.user, end.user, start.memory / 1024,
+      end.memory / 1024);
 }
 
 }  // namespace
@@ -77,8 +79,8 @@ int main(int argc, char** argv) {
   // A host window: each cycle binds the code to a new child of it, paints
   // it and takes the binding and the child away again, so windows and their
   // properties are in the USER figures.
-  HWND host = CreateWindowExW(0, L"STATIC", L"qr_soak", WS_OVERLAPPED, 0, 0, 400, 400, nullptr, nullptr,
-                              GetModuleHandleW(nullptr), nullptr);
+  HWND host = CreateWindowExW(0, L"STATIC", L"qr_soak", WS_OVERLAPPED, 0, 0, 400, 400, nullptr,
+                              nullptr, GetModuleHandleW(nullptr), nullptr);
   if (!host) {
     std::printf("qr_soak: FAILED: no host window\n");
     return 1;
@@ -91,8 +93,8 @@ int main(int argc, char** argv) {
     for (int format : {0, 1, 2, 4}) {
       if (code.EncodeToImageBytes({.size = 288}, format).empty()) return false;
     }
-    HWND child = CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE, 0, 0, 300, 300, host, nullptr,
-                                 GetModuleHandleW(nullptr), nullptr);
+    HWND child = CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE, 0, 0, 300, 300, host,
+                                 nullptr, GetModuleHandleW(nullptr), nullptr);
     if (!child) return false;
     const bool bound = code.AttachToWindow(child);
     UpdateWindow(child);
@@ -120,9 +122,11 @@ int main(int argc, char** argv) {
   Figures tiffEnd;
   const std::size_t bare = BareTiffCost(tiffCycles);
   Print("TIFF image bytes", tiffCycles, tiffFailures, tiffStart, tiffEnd);
-  const std::size_t grown = tiffEnd.memory > tiffStart.memory ? tiffEnd.memory - tiffStart.memory : 0;
-  std::printf("qr_soak: TIFF memory growth %zu KiB; the same number of bare library saves: %zu KiB\n",
-              grown / 1024, bare / 1024);
+  const std::size_t grown =
+      tiffEnd.memory > tiffStart.memory ? tiffEnd.memory - tiffStart.memory : 0;
+  std::printf(
+      "qr_soak: TIFF memory growth %zu KiB; the same number of bare library saves: %zu KiB\n",
+      grown / 1024, bare / 1024);
   ok &= tiffFailures == 0 && tiffEnd.gdi == tiffStart.gdi && tiffEnd.user == tiffStart.user &&
         grown <= bare + kMemorySlack;
 

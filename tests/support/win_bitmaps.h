@@ -28,7 +28,8 @@ inline BitmapPixels ReadBitmap(HBITMAP bitmap) {
   info.bmiHeader.biCompression = BI_RGB;
   std::vector<std::uint32_t> raw(static_cast<std::size_t>(record.bmWidth) * record.bmHeight);
   HDC screen = GetDC(nullptr);
-  const int lines = GetDIBits(screen, bitmap, 0, record.bmHeight, raw.data(), &info, DIB_RGB_COLORS);
+  const int lines =
+      GetDIBits(screen, bitmap, 0, record.bmHeight, raw.data(), &info, DIB_RGB_COLORS);
   ReleaseDC(nullptr, screen);
   if (lines != record.bmHeight) return result;
   result.width = record.bmWidth;

@@ -14,7 +14,8 @@ Decoded DecodeMatrix(const qr::ModuleMatrix& matrix) {
       if (!matrix.At(x, y)) continue;
       for (int dy = 0; dy < kScale; ++dy) {
         for (int dx = 0; dx < kScale; ++dx) {
-          pixels[static_cast<std::size_t>((y + kQuiet) * kScale + dy) * side + (x + kQuiet) * kScale + dx] = 0;
+          pixels[static_cast<std::size_t>((y + kQuiet) * kScale + dy) * side +
+                 (x + kQuiet) * kScale + dx] = 0;
         }
       }
     }

@@ -37,7 +37,8 @@ std::wstring WideFromText(const char* text, UINT codePage) {
 std::string TextFromWide(const std::wstring& text, UINT codePage) {
   if (text.empty() || text.size() > INT_MAX) return {};
   const int length = static_cast<int>(text.size());
-  const int bytes = WideCharToMultiByte(codePage, 0, text.data(), length, nullptr, 0, nullptr, nullptr);
+  const int bytes =
+      WideCharToMultiByte(codePage, 0, text.data(), length, nullptr, 0, nullptr, nullptr);
   if (bytes <= 0) return {};
   std::string narrow(static_cast<std::size_t>(bytes), '\0');
   WideCharToMultiByte(codePage, 0, text.data(), length, narrow.data(), bytes, nullptr, nullptr);
@@ -325,8 +326,8 @@ bool ListBoxControl::Create(HWND parent, int x, int y, int width, int height,
   Unhook(parentWindow);
   parentWindow = nullptr;
 
-  DWORD style = WS_CHILD | WS_VISIBLE | WS_VSCROLL | LBS_OWNERDRAWFIXED | LBS_NOTIFY |
-                LBS_NOINTEGRALHEIGHT;
+  DWORD style =
+      WS_CHILD | WS_VISIBLE | WS_VSCROLL | LBS_OWNERDRAWFIXED | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT;
   DWORD extendedStyle = 0;
   switch (borderKind.value_or(0)) {
     case 1:
@@ -371,9 +372,8 @@ int ListBoxControl::ItemFromPoint(LPARAM lParam) const {
 
 RECT ListBoxControl::GetItemRect(int item) const {
   RECT rect{};
-  if (item < 0 ||
-      SendMessageA(window, LB_GETITEMRECT, static_cast<WPARAM>(item),
-                   reinterpret_cast<LPARAM>(&rect)) == LB_ERR) {
+  if (item < 0 || SendMessageA(window, LB_GETITEMRECT, static_cast<WPARAM>(item),
+                               reinterpret_cast<LPARAM>(&rect)) == LB_ERR) {
     return RECT{};
   }
   return rect;

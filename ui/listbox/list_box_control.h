@@ -96,8 +96,8 @@ class ListBoxControl {
   // object's list box already exists; false for a parent that is not a
   // window or when the list box cannot be made.
   virtual bool Create(HWND parent, int x, int y, int width, int height,
-              std::optional<int> borderKind = std::nullopt,
-              std::optional<DWORD> extraStyle = std::nullopt);
+                      std::optional<int> borderKind = std::nullopt,
+                      std::optional<DWORD> extraStyle = std::nullopt);
 
   virtual ListBoxControl* Self() { return this; }
   // The item whose rectangle holds the client point in lParam, or -1.
@@ -136,8 +136,8 @@ class ListBoxControl {
   // Stores the given values; inside DrawItem the new font replaces the one
   // selected in the drawing DC at once.
   virtual void SetFont(std::optional<std::string> face = std::nullopt,
-               std::optional<int> height = std::nullopt,
-               std::optional<bool> bold = std::nullopt);
+                       std::optional<int> height = std::nullopt,
+                       std::optional<bool> bold = std::nullopt);
   // The memory DC while an item is being drawn, else 0.
   virtual HDC GetDrawingDc() const { return drawingDc; }
 
@@ -159,7 +159,7 @@ class ListBoxControl {
   int fontHeight = 20;  // character height in pixels (CreateFontA height)
   // "微软雅黑" in the GBK code page.
   std::string fontFace = "\xCE\xA2\xC8\xED\xD1\xC5\xBA\xDA";
-  bool fontBold = false;  // weight 600 when set, 400 when clear
+  bool fontBold = false;       // weight 600 when set, 400 when clear
   UINT textCodePage = CP_ACP;  // of the ANSI texts, fontFace included
   HWND window = nullptr;
   int hotItem = -1;
@@ -179,7 +179,7 @@ class ListBoxControl {
   HWND parentWindow = nullptr;  // the parent subclassed by Create
   win::Brush backgroundBrush;   // solid brush of backgroundBrushColour
   RgbColor backgroundBrushColour = 0;
-  win::Font itemFont;           // the item font, only while an item is drawn
+  win::Font itemFont;  // the item font, only while an item is drawn
 };
 
 }  // namespace varnelo::ui

@@ -69,8 +69,9 @@ std::string Quote(const std::string& s) {
 class QrgenLogoTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::path(::testing::TempDir()) / ("qrgen_logo_" + std::to_string(getpid()) + "_" +
-                                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    dir_ = fs::path(::testing::TempDir()) /
+           ("qrgen_logo_" + std::to_string(getpid()) + "_" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir_);
     fs::create_directories(dir_);
   }
@@ -128,7 +129,8 @@ std::string ReadWithZxing(const Pixels& pixels) {
   ZXing::DecodeHints hints;
   hints.setFormats(ZXing::BarcodeFormat::QRCode);
   const ZXing::Result result = ZXing::ReadBarcode(
-      ZXing::ImageView(pixels.rgb.data(), pixels.width, pixels.height, ZXing::ImageFormat::RGB), hints);
+      ZXing::ImageView(pixels.rgb.data(), pixels.width, pixels.height, ZXing::ImageFormat::RGB),
+      hints);
   if (!result.isValid()) return "(no code)";
   return std::string(result.bytes().begin(), result.bytes().end());
 }
@@ -140,7 +142,8 @@ std::vector<int> BoxOf(const Pixels& pixels, std::uint8_t r, std::uint8_t g, std
     for (int x = 0; x < pixels.width; ++x) {
       const std::uint8_t* p = &pixels.rgb[3 * (static_cast<std::size_t>(y) * pixels.width + x)];
       if (p[0] != r || p[1] != g || p[2] != b) continue;
-      box = {std::min(box[0], x), std::min(box[1], y), std::max(box[2], x + 1), std::max(box[3], y + 1)};
+      box = {std::min(box[0], x), std::min(box[1], y), std::max(box[2], x + 1),
+             std::max(box[3], y + 1)};
     }
   }
   return box;
@@ -156,13 +159,19 @@ TEST_F(QrgenLogoTest, LogoIsScaledCentredAndTheCodeReads) {
   };
   const std::string url50 = "https://example.com/campaign/spring-2026/page?id=1";
   const std::vector<Row> rows = {
-      {"L", url50, "4"}, {"H", url50, "4"}, {"M", url50 + url50 + url50, "3"}, {"Q", std::string(400, '7'), "5"},
+      {"L", url50, "4"},
+      {"H", url50, "4"},
+      {"M", url50 + url50 + url50, "3"},
+      {"Q", std::string(400, '7'), "5"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.level + " " + row.text);
     const fs::path out = dir_ / "code.png";
     std::string err;
-    ASSERT_EQ(Run({"-l", row.level, "-s", row.scale, "--logo", big.string(), "-o", out.string(), row.text}, &err), 0)
+    ASSERT_EQ(Run({"-l", row.level, "-s", row.scale, "--logo", big.string(), "-o", out.string(),
+                   row.text},
+                  &err),
+              0)
         << err;
     const std::optional<Pixels> pixels = ReadPng(out);
     ASSERT_TRUE(pixels);
@@ -171,7 +180,8 @@ TEST_F(QrgenLogoTest, LogoIsScaledCentredAndTheCodeReads) {
     ASSERT_LT(box[0], box[2]) << "the logo is drawn";
     EXPECT_LE(std::abs(box[0] - (pixels->width - box[2])), 1) << "centred across";
     EXPECT_LE(std::abs(box[1] - (pixels->height - box[3])), 1) << "centred down";
-    EXPECT_NEAR(static_cast<double>(box[2] - box[0]) / (box[3] - box[1]), 4.0 / 3.0, 0.1) << "proportions kept";
+    EXPECT_NEAR(static_cast<double>(box[2] - box[0]) / (box[3] - box[1]), 4.0 / 3.0, 0.1)
+        << "proportions kept";
   }
   const fs::path out = dir_ / "small-logo.png";
   ASSERT_EQ(Run({"-l", "H", "--logo", small.string(), "-o", out.string(), url50}), 0);
@@ -194,7 +204,8 @@ TEST_F(QrgenLogoTest, LogoThatCannotBeDrawnFailsWithAReason) {
   EXPECT_FALSE(fs::exists(out));
 
   std::ofstream(dir_ / "not.png") << "GIF89a";
-  EXPECT_EQ(Run({"-l", "H", "--logo", (dir_ / "not.png").string(), "-o", out.string(), "x"}, &err), 3);
+  EXPECT_EQ(Run({"-l", "H", "--logo", (dir_ / "not.png").string(), "-o", out.string(), "x"}, &err),
+            3);
   EXPECT_NE(err.find("the logo is no PNG image"), std::string::npos) << err;
   EXPECT_FALSE(fs::exists(out));
 }

@@ -89,7 +89,8 @@ class QrgenTest : public ::testing::Test {
   // Files left in the test directory, by name.
   std::vector<std::string> Files() const {
     std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(dir_)) names.push_back(entry.path().filename().string());
+    for (const auto& entry : fs::directory_iterator(dir_))
+      names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
   }
@@ -102,7 +103,8 @@ struct Symbol {
   QrEncoder encoder;
   const ModuleMatrix& Matrix() const { return encoder.Matrix(); }
 };
-std::unique_ptr<Symbol> Encode(const Bytes& data, int level = 2, bool automaticMask = false, bool byteMode = false) {
+std::unique_ptr<Symbol> Encode(const Bytes& data, int level = 2, bool automaticMask = false,
+                               bool byteMode = false) {
   auto symbol = std::make_unique<Symbol>();
   EncodeOptions options;
   options.data = data;
@@ -116,8 +118,8 @@ std::unique_ptr<Symbol> Encode(const Bytes& data, int level = 2, bool automaticM
 }
 
 // The PBM qrgen should write for `data`, made from the library's matrix.
-std::string ExpectedPbm(const Bytes& data, int level, int margin, int scale, bool automaticMask = false,
-                        bool byteMode = false) {
+std::string ExpectedPbm(const Bytes& data, int level, int margin, int scale,
+                        bool automaticMask = false, bool byteMode = false) {
   const auto symbol = Encode(data, level, automaticMask, byteMode);
   if (!symbol) return "encode failed";
   const ModuleMatrix& m = symbol->Matrix();
@@ -128,7 +130,8 @@ std::string ExpectedPbm(const Bytes& data, int level, int margin, int scale, boo
     std::string row(rowBytes, '\0');
     for (int px = 0; px < side; ++px) {
       const int x = px / scale - margin, y = py / scale - margin;
-      if (x >= 0 && y >= 0 && x < m.size && y < m.size && m.At(x, y)) row[px / 8] |= static_cast<char>(0x80 >> (px % 8));
+      if (x >= 0 && y >= 0 && x < m.size && y < m.size && m.At(x, y))
+        row[px / 8] |= static_cast<char>(0x80 >> (px % 8));
     }
     out += row;
   }
@@ -158,20 +161,25 @@ TEST_F(QrgenTest, UsageErrorsAreOneLineAndExitWithTwo) {
       {{"-8k", "x"}, "-8 and -k exclude each other"},
       {{"-s", "0", "x"}, "invalid value '0' for -s"},
       {{"-t", "gif", "x"}, "unknown type 'gif'"},
-      {{"--foreground", "12345", "x", "-t", "svg"}, "invalid value '12345' for --foreground (expected RRGGBB"},
+      {{"--foreground", "12345", "x", "-t", "svg"},
+       "invalid value '12345' for --foreground (expected RRGGBB"},
       {{"--background=FFFFFFGG", "-t", "png", "x"}, "invalid value 'FFFFFFGG' for --background"},
-      {{"--foreground", "FF0000", "x"}, "--foreground and --background need the types png, svg, eps, ps, html, ansi (type pbm)"},
-      {{"--background", "FFFFFF00", "-t", "svg", "x"}, "a colour with transparency needs the types png (type svg)"},
+      {{"--foreground", "FF0000", "x"},
+       "--foreground and --background need the types png, svg, eps, ps, html, ansi (type pbm)"},
+      {{"--background", "FFFFFF00", "-t", "svg", "x"},
+       "a colour with transparency needs the types png (type svg)"},
       {{"-d", "300", "-t", "svg", "x"}, "-d needs the types png (type svg)"},
       {{"-r", "f", "x"}, "give only one of TEXT, -r, --payload and --batch"},
       {{"--batch", "f"}, "--batch needs -o FOLDER"},
       {{"--field", "a=b", "x"}, "--field needs --payload"},
-      {{"--payload", "wifi", "--field", "=x"}, "invalid value '=x' for --field (expected NAME=VALUE)"},
+      {{"--payload", "wifi", "--field", "=x"},
+       "invalid value '=x' for --field (expected NAME=VALUE)"},
       {{"one", "two"}, "more than one TEXT given"},
       {{"--kanji=yes", "x"}, "option --kanji takes no value"},
       {{"-o", "", "x"}, "invalid value '' for -o"},
       {{"--circles", "x"}, "--circles needs the types txt (type pbm)"},
-      {{"--width", "10", "-t", "eps", "x"}, "--width and --height need the types svg, html (type eps)"},
+      {{"--width", "10", "-t", "eps", "x"},
+       "--width and --height need the types svg, html (type eps)"},
       {{"-t", "svg", "--logo", "logo.png", "x"}, "--logo needs the types png (type svg)"},
       {{"-t", "svg", "--height", "0", "x"}, "invalid value '0' for --height"},
   };
@@ -235,15 +243,23 @@ TEST_F(QrgenTest, DataThatDoesNotFitExitsWithOneAndSaysHowMuchFits) {
     std::string message;
   };
   const std::vector<Row> rows = {
-      {{"-v", "1", "-l", "H", "abcdefgh"}, nullptr,
-       "qrgen: 8 bytes of data do not fit version 1 at level H; version 1-H holds the first 7 of them\n"},
-      {{"-v", "1", "-l", "L", std::string(42, '7')}, nullptr,
-       "qrgen: 42 bytes of data do not fit version 1 at level L; version 1-L holds the first 41 of them\n"},
-      {{"-l", "H", std::string(1274, 'a')}, nullptr,
-       "qrgen: 1274 bytes of data do not fit any version at level H; the largest, version 40-H, holds the "
+      {{"-v", "1", "-l", "H", "abcdefgh"},
+       nullptr,
+       "qrgen: 8 bytes of data do not fit version 1 at level H; version 1-H holds the first 7 of "
+       "them\n"},
+      {{"-v", "1", "-l", "L", std::string(42, '7')},
+       nullptr,
+       "qrgen: 42 bytes of data do not fit version 1 at level L; version 1-L holds the first 41 of "
+       "them\n"},
+      {{"-l", "H", std::string(1274, 'a')},
+       nullptr,
+       "qrgen: 1274 bytes of data do not fit any version at level H; the largest, version 40-H, "
+       "holds the "
        "first 1273 of them\n"},
-      {{}, &big,
-       "qrgen: 2097152 bytes of data do not fit any version at level M; the largest, version 40-M, holds the "
+      {{},
+       &big,
+       "qrgen: 2097152 bytes of data do not fit any version at level M; the largest, version 40-M, "
+       "holds the "
        "first 2331 of them\n"},
   };
   for (const Row& row : rows) {
@@ -272,7 +288,8 @@ TEST_F(QrgenTest, OutputFileIsReplacedOnlyOnSuccess) {
   fs::create_directory(dir_ / "folder");
   const Outcome intoDirectory = Run({"-o", (dir_ / "folder").string(), "x"});
   EXPECT_EQ(intoDirectory.status, 3);
-  EXPECT_NE(intoDirectory.err.find("qrgen: cannot replace"), std::string::npos) << intoDirectory.err;
+  EXPECT_NE(intoDirectory.err.find("qrgen: cannot replace"), std::string::npos)
+      << intoDirectory.err;
   EXPECT_TRUE(fs::is_empty(dir_ / "folder"));
   const Outcome missingFolder = Run({"-o", (dir_ / "nowhere" / "x.pbm").string(), "x"});
   EXPECT_EQ(missingFolder.status, 3);
@@ -295,7 +312,8 @@ TEST_F(QrgenTest, ZbarimgReadsTheImage) {
   };
   const std::vector<Row> rows = {
       {{"HELLO WORLD", "-l", "Q", "-o", "x.pbm"}, "HELLO WORLD"},
-      {{"https://example.com/campaign?id=0123456789", "-v", "8", "-l", "L", "--mask", "5", "-o", "x.pbm"},
+      {{"https://example.com/campaign?id=0123456789", "-v", "8", "-l", "L", "--mask", "5", "-o",
+        "x.pbm"},
        "https://example.com/campaign?id=0123456789"},
   };
   for (const Row& row : rows) {
@@ -303,8 +321,8 @@ TEST_F(QrgenTest, ZbarimgReadsTheImage) {
     std::vector<std::string> arguments = row.arguments;
     arguments.back() = (dir_ / arguments.back()).string();
     ASSERT_EQ(Run(arguments).status, 0);
-    const std::string command = Quote(ZBARIMG_PATH) + " --raw -q " + Quote(arguments.back()) + " > " +
-                                Quote((dir_ / "decoded.txt").string());
+    const std::string command = Quote(ZBARIMG_PATH) + " --raw -q " + Quote(arguments.back()) +
+                                " > " + Quote((dir_ / "decoded.txt").string());
     ASSERT_EQ(std::system(command.c_str()), 0);
     EXPECT_EQ(ReadFile(dir_ / "decoded.txt"), row.text + "\n");
   }
@@ -318,7 +336,8 @@ TEST_F(QrgenTest, VectorDocumentsRenderToCodesThatDecode) {
   };
   const std::vector<Row> rows = {
       {"svg", "rsvg-convert -z 8 -o OUT IN"},
-      {"eps", "gs -q -dSAFER -dBATCH -dNOPAUSE -dEPSCrop -sDEVICE=pnggray -r600 -sOutputFile=OUT IN"},
+      {"eps",
+       "gs -q -dSAFER -dBATCH -dNOPAUSE -dEPSCrop -sDEVICE=pnggray -r600 -sOutputFile=OUT IN"},
       {"ps", "gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=pnggray -r300 -sOutputFile=OUT IN"},
   };
   for (const Row& row : rows) {
@@ -378,7 +397,8 @@ TEST_F(QrgenTest, OutputIsReproducible) {
   }
   const auto stampLine = [](const std::string& ps) {
     const std::size_t start = ps.find("%!PSQRCD");
-    return start == std::string::npos ? std::string() : ps.substr(start, ps.find('\n', start) - start);
+    return start == std::string::npos ? std::string()
+                                      : ps.substr(start, ps.find('\n', start) - start);
   };
   const Outcome unset = Run({"-t", "ps", "STAMP"});
   EXPECT_EQ(stampLine(unset.out).substr(0, 20), "%!PSQRCD700101000000");
@@ -427,8 +447,9 @@ std::string Decode(const fs::path& image) {
 // ImageMagick's answer to -format FORMAT about an image.
 std::string Identify(const fs::path& image, const std::string& format) {
   const fs::path answer = image.parent_path() / "identify.txt";
-  const std::string command = "/usr/bin/identify -format " + Quote(format) + " " + Quote(image.string()) + " > " +
-                              Quote(answer.string()) + " 2>/dev/null";
+  const std::string command = "/usr/bin/identify -format " + Quote(format) + " " +
+                              Quote(image.string()) + " > " + Quote(answer.string()) +
+                              " 2>/dev/null";
   if (std::system(command.c_str()) != 0) return "identify failed";
   std::string text = ReadFile(answer);
   fs::remove(answer);
@@ -512,12 +533,13 @@ TEST_F(QrgenTest, PngIsOneBitAndCarriesColoursAndResolution) {
   EXPECT_EQ(png.find("pHYs"), std::string::npos) << "no resolution unless -d";
 
   const fs::path coloured = dir_ / "coloured.png";
-  ASSERT_EQ(Run({"-o", coloured.string(), "-s", "6", "-m", "2", "-d", "300", "--foreground", "1E3A8A",
-                 "--background=FFF8E7", address})
+  ASSERT_EQ(Run({"-o", coloured.string(), "-s", "6", "-m", "2", "-d", "300", "--foreground",
+                 "1E3A8A", "--background=FFF8E7", address})
                 .status,
             0);
   EXPECT_EQ(Decode(coloured), address);
-  EXPECT_EQ(Identify(coloured, "%w %[pixel:p{0,0}] %[pixel:p{12,12}]"), "174 srgb(255,248,231) srgb(30,58,138)");
+  EXPECT_EQ(Identify(coloured, "%w %[pixel:p{0,0}] %[pixel:p{12,12}]"),
+            "174 srgb(255,248,231) srgb(30,58,138)");
   const std::string palette = ReadFile(coloured);
   EXPECT_EQ(palette.substr(24, 2), std::string("\x01\x03", 2)) << "bit depth 1, palette";
   // 300 dots an inch: 11811 a metre both ways, unit metre.
@@ -528,7 +550,8 @@ TEST_F(QrgenTest, PngIsOneBitAndCarriesColoursAndResolution) {
   const fs::path clear = dir_ / "clear.png";
   ASSERT_EQ(Run({"-o", clear.string(), "--background", "FFFFFF00", address}).status, 0);
   EXPECT_NE(ReadFile(clear).find("tRNS"), std::string::npos);
-  EXPECT_EQ(Identify(clear, "%[fx:p{0,0}.a] %[fx:p{16,16}.a]"), "0 1") << "light clear, dark opaque";
+  EXPECT_EQ(Identify(clear, "%[fx:p{0,0}.a] %[fx:p{16,16}.a]"), "0 1")
+      << "light clear, dark opaque";
 }
 
 // The terminal types turned back into modules: two module rows a line, the
@@ -625,10 +648,11 @@ TEST_F(QrgenTest, TerminalCodeRenderedWithAFontDecodes) {
   ASSERT_EQ(outcome.status, 0);
   // The text as one argument, drawn in the middle of a white page.
   const fs::path png = dir_ / "terminal.png";
-  const std::string render = "/usr/bin/convert -size 500x500 xc:white -fill black "
-                             "-font /usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf -pointsize 16 "
-                             "-interline-spacing 0 -gravity center -annotate +0+0 " +
-                             Quote(outcome.out) + " " + Quote(png.string()) + " 2>/dev/null";
+  const std::string render =
+      "/usr/bin/convert -size 500x500 xc:white -fill black "
+      "-font /usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf -pointsize 16 "
+      "-interline-spacing 0 -gravity center -annotate +0+0 " +
+      Quote(outcome.out) + " " + Quote(png.string()) + " 2>/dev/null";
   ASSERT_EQ(std::system(render.c_str()), 0) << render;
   EXPECT_EQ(Decode(png), text);
 }
@@ -641,7 +665,8 @@ TEST_F(QrgenTest, PayloadsFromFields) {
     std::string text;
   };
   const std::vector<Row> rows = {
-      {{"wifi", "ssid=Home", "password=pw", "encryption=wpa", "hidden=true"}, "WIFI:S:Home;H:True;T:WPA;P:pw;;"},
+      {{"wifi", "ssid=Home", "password=pw", "encryption=wpa", "hidden=true"},
+       "WIFI:S:Home;H:True;T:WPA;P:pw;;"},
       {{"wifi", "ssid=Cafe"}, "WIFI:S:Cafe;T:nopass;;"},
       {{"tel", "number=+4912345"}, "tel:+4912345"},
       {{"sms", "number=123", "message=hi"}, "smsto:123:hi"},
@@ -652,14 +677,17 @@ TEST_F(QrgenTest, PayloadsFromFields) {
       {{"event", "summary=Old", "start=1899-12-29T06:00:00", "end=1519-12-13T13:51:46"},
        "BEGIN:VEVENT\nSUMMARY:Old\nDTSTART:18991229T060000\nDTEND:15191213T135146\nEND:VEVENT"},
       {{"vcard", "family=Doe", "given=Jane", "birthday=1990-07-15"},
-       "BEGIN:VCARD\nVERSION:3.0\nN:Doe;Jane;;\nFN:Jane Doe\nBDAY;value=date:1990-07-15\nEND:VCARD"},
-      {{"mecard", "name1=Doe", "name2=Jane", "birthday=1990-07-15"}, "MECARD:N:Doe,Jane;BDAY:19900715;;"},
+       "BEGIN:VCARD\nVERSION:3.0\nN:Doe;Jane;;\nFN:Jane "
+       "Doe\nBDAY;value=date:1990-07-15\nEND:VCARD"},
+      {{"mecard", "name1=Doe", "name2=Jane", "birthday=1990-07-15"},
+       "MECARD:N:Doe,Jane;BDAY:19900715;;"},
       {{"app-store", "id=-12"}, "itms://itunes.apple.com/app/id-12"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.text);
     std::vector<std::string> arguments = {"-t", "text", "--payload", row.arguments[0]};
-    for (std::size_t i = 1; i < row.arguments.size(); ++i) arguments.insert(arguments.end(), {"--field", row.arguments[i]});
+    for (std::size_t i = 1; i < row.arguments.size(); ++i)
+      arguments.insert(arguments.end(), {"--field", row.arguments[i]});
     const Outcome outcome = Run(arguments);
     ASSERT_EQ(outcome.status, 0) << outcome.err;
     EXPECT_EQ(outcome.out, row.text);
@@ -672,11 +700,13 @@ TEST_F(QrgenTest, PayloadsFromFields) {
       {{"--payload", "wifi", "--field", "pass=x", "--field", "ssid=a"},
        "unknown field 'pass' of wifi (known: ssid, password, encryption, hidden)"},
       {{"--payload", "wifi", "--field", "password=x"}, "payload wifi needs the field 'ssid'"},
-      {{"--payload", "wifi", "--field", "ssid=a", "--field", "encryption=wpa2"}, "(expected wep, wpa or none)"},
-      {{"--payload", "event", "--field", "summary=x", "--field", "start=2024-02-30T10:00:00", "--field",
-        "end=2024-03-01T10:00:00"},
+      {{"--payload", "wifi", "--field", "ssid=a", "--field", "encryption=wpa2"},
+       "(expected wep, wpa or none)"},
+      {{"--payload", "event", "--field", "summary=x", "--field", "start=2024-02-30T10:00:00",
+        "--field", "end=2024-03-01T10:00:00"},
        "invalid value '2024-02-30T10:00:00' for field 'start' of event"},
-      {{"--payload", "tel", "--field", "number=1", "--field", "number=2"}, "field 'number' of tel is given twice"},
+      {{"--payload", "tel", "--field", "number=1", "--field", "number=2"},
+       "field 'number' of tel is given twice"},
       {{"--payload", "fax"}, "unknown payload type 'fax'"},
   };
   for (const Bad& row : bad) {
@@ -687,13 +717,16 @@ TEST_F(QrgenTest, PayloadsFromFields) {
   }
   const Outcome help = Run({"--payload", "help"});
   EXPECT_EQ(help.status, 0);
-  for (const char* name : {"wifi", "vcard", "mecard", "event", "mailto", "smtp", "sms", "mms", "tel", "geo",
-                           "bookmark", "work-email", "url-a"}) {
+  for (const char* name : {"wifi", "vcard", "mecard", "event", "mailto", "smtp", "sms", "mms",
+                           "tel", "geo", "bookmark", "work-email", "url-a"}) {
     EXPECT_NE(help.out.find(name), std::string::npos) << name;
   }
   ASSERT_FALSE(std::string(ZBARIMG_PATH).empty()) << "zbarimg is not installed";
   const fs::path png = dir_ / "wifi.png";
-  ASSERT_EQ(Run({"-o", png.string(), "--payload", "wifi", "--field", "ssid=Home;Net", "--field", "password=x"}).status, 0);
+  ASSERT_EQ(Run({"-o", png.string(), "--payload", "wifi", "--field", "ssid=Home;Net", "--field",
+                 "password=x"})
+                .status,
+            0);
   EXPECT_EQ(Decode(png), "WIFI:S:Home\\;Net;T:nopass;;");
 }
 
@@ -721,11 +754,14 @@ TEST_F(QrgenTest, BatchWritesEveryGoodLineAndReportsTheOthers) {
             "https://c.example/3\n"
             "bad/name,https://d.example/4\n"
             "ALPHA,https://e.example/5\n"
-            "long," + std::string(3000, 'x') + "\n"
-            "\"multi\nline\",text\n"
-            "a,b,c\n"
-            "svg-code.svg,https://f.example/6\n");
-  const Outcome outcome = Run({"--batch", (dir_ / "sources.csv").string(), "-t", "png", "-o", folder.string()});
+            "long," +
+                std::string(3000, 'x') +
+                "\n"
+                "\"multi\nline\",text\n"
+                "a,b,c\n"
+                "svg-code.svg,https://f.example/6\n");
+  const Outcome outcome =
+      Run({"--batch", (dir_ / "sources.csv").string(), "-t", "png", "-o", folder.string()});
   EXPECT_EQ(outcome.status, 4);
   const std::string file = (dir_ / "sources.csv").string();
   for (const std::string& expected : {
@@ -739,13 +775,15 @@ TEST_F(QrgenTest, BatchWritesEveryGoodLineAndReportsTheOthers) {
     EXPECT_NE(outcome.err.find(expected), std::string::npos) << expected << "\n" << outcome.err;
   }
   std::vector<std::string> written;
-  for (const auto& entry : fs::directory_iterator(folder)) written.push_back(entry.path().filename().string());
+  for (const auto& entry : fs::directory_iterator(folder))
+    written.push_back(entry.path().filename().string());
   std::sort(written.begin(), written.end());
   EXPECT_EQ(written, (std::vector<std::string>{"3.png", "alpha.png", "be,ta.png", "svg-code.svg"}));
   EXPECT_EQ(Decode(folder / "alpha.png"), "https://a.example/1");
   EXPECT_EQ(Decode(folder / "be,ta.png"), "https://b.example/?x=1,2");
   EXPECT_EQ(Decode(folder / "3.png"), "https://c.example/3");
-  EXPECT_EQ(ReadFile(folder / "svg-code.svg").substr(0, 4), "\x89PNG") << "-t png applies to every line";
+  EXPECT_EQ(ReadFile(folder / "svg-code.svg").substr(0, 4), "\x89PNG")
+      << "-t png applies to every line";
 
   // Without -t a name's extension picks the type; a folder is made when missing.
   WriteFile(dir_ / "two.csv", "one.svg,ONE\ntwo,TWO\n");

@@ -19,8 +19,10 @@ TEST(ByteModeOnly, EveryByteGoesIntoOneByteSegment) {
     const int n = static_cast<int>(data.size());
     // Mode 0100, an 8-bit count at version 1, the bytes, the terminator.
     EXPECT_EQ(encoder.EncodeData(bits, data, n, 1, false, true, true), 4 + 8 + 8 * n + 4);
-    EXPECT_EQ((std::vector<std::uint8_t>(bits.begin(), bits.begin() + 4)), (std::vector<std::uint8_t>{0, 1, 0, 0}));
-    EXPECT_LT(encoder.EncodeData(bits, data, n, 1, true, true, false), 4 + 8 + 8 * n + 4) << "mixed modes are shorter";
+    EXPECT_EQ((std::vector<std::uint8_t>(bits.begin(), bits.begin() + 4)),
+              (std::vector<std::uint8_t>{0, 1, 0, 0}));
+    EXPECT_LT(encoder.EncodeData(bits, data, n, 1, true, true, false), 4 + 8 + 8 * n + 4)
+        << "mixed modes are shorter";
   }
   // Through the encoder: a longer stream can need a larger version.
   const std::string digits(40, '7');

@@ -15,14 +15,17 @@ GaloisField Gf256() {
   return field;
 }
 
-std::vector<int> Ints(const std::vector<std::uint8_t>& bytes) { return {bytes.begin(), bytes.end()}; }
+std::vector<int> Ints(const std::vector<std::uint8_t>& bytes) {
+  return {bytes.begin(), bytes.end()};
+}
 
 TEST(Codewords, BlockGeometry) {
   struct Case {
     int version, level, h, t, e, k, s;
   };
-  for (const Case c : {Case{1, 2, 16, 1, 10, 16, 0}, Case{5, 3, 62, 4, 18, 16, 2}, Case{5, 4, 46, 4, 22, 12, 2},
-                       Case{40, 1, 2956, 25, 30, 119, 19}, Case{40, 4, 1276, 81, 30, 16, 20}}) {
+  for (const Case c :
+       {Case{1, 2, 16, 1, 10, 16, 0}, Case{5, 3, 62, 4, 18, 16, 2}, Case{5, 4, 46, 4, 22, 12, 2},
+        Case{40, 1, 2956, 25, 30, 119, 19}, Case{40, 4, 1276, 81, 30, 16, 20}}) {
     SCOPED_TRACE(testing::Message() << c.version << "-" << c.level);
     const BlockGeometry g = BlockGeometryOf(c.version, c.level);
     EXPECT_EQ(g.dataCodewords, c.h);
@@ -50,7 +53,11 @@ TEST(Codewords, TerminatorZeroFillAndPadding) {
   std::vector<std::uint8_t> noRoom = full;  // L - 4 = 8h: terminator dropped
   noRoom.insert(noRoom.end(), {0, 0, 0, 0});
   for (const Case& c : std::vector<Case>{
-           {"empty message", {0, 0, 0, 0}, 16, {0x00, 0xEC, 0x11, 0xEC, 0x11, 0xEC, 0x11, 0xEC, 0x11, 0xEC, 0x11, 0xEC, 0x11, 0xEC, 0x11, 0xEC}},
+           {"empty message",
+            {0, 0, 0, 0},
+            16,
+            {0x00, 0xEC, 0x11, 0xEC, 0x11, 0xEC, 0x11, 0xEC, 0x11, 0xEC, 0x11, 0xEC, 0x11, 0xEC,
+             0x11, 0xEC}},
            {"zero bits to the codeword boundary", nineOnes, 4, {0xFF, 0x80, 0xEC, 0x11}},
            {"terminator cut to two bits", cutTo2, 4, {0xFF, 0xFF, 0xFF, 0xFC}},
            {"no room for the terminator", noRoom, 4, {0xFF, 0xFF, 0xFF, 0xFF}},
@@ -74,9 +81,11 @@ TEST(Codewords, Version1MErrorCorrection) {
     std::vector<int> data, ec;
   };
   for (const Case& c : std::vector<Case>{
-           {{0x00, 0xEC, 0x11, 0xEC, 0x11, 0xEC, 0x11, 0xEC, 0x11, 0xEC, 0x11, 0xEC, 0x11, 0xEC, 0x11, 0xEC},
+           {{0x00, 0xEC, 0x11, 0xEC, 0x11, 0xEC, 0x11, 0xEC, 0x11, 0xEC, 0x11, 0xEC, 0x11, 0xEC,
+             0x11, 0xEC},
             {0x84, 0x99, 0x22, 0xCF, 0xAA, 0xD5, 0xBD, 0x83, 0xF8, 0x58}},
-           {{0x10, 0x20, 0x0C, 0x56, 0x61, 0x80, 0xEC, 0x11, 0xEC, 0x11, 0xEC, 0x11, 0xEC, 0x11, 0xEC, 0x11},
+           {{0x10, 0x20, 0x0C, 0x56, 0x61, 0x80, 0xEC, 0x11, 0xEC, 0x11, 0xEC, 0x11, 0xEC, 0x11,
+             0xEC, 0x11},
             {0xA5, 0x24, 0xD4, 0xC1, 0xED, 0x36, 0xC7, 0x87, 0x2C, 0x55}},
        }) {
     const std::vector<std::uint8_t> data(c.data.begin(), c.data.end());
@@ -107,7 +116,8 @@ int Syndrome(const GaloisField& f, const std::vector<int>& block, int j) {
 TEST(Codewords, BlocksInterleaveColumnByColumn) {
   const GaloisField field = Gf256();
   ReedSolomonEncoder coder;
-  for (const auto& [version, level] : std::vector<std::pair<int, int>>{{5, 3}, {1, 1}, {10, 4}, {40, 1}, {40, 4}}) {
+  for (const auto& [version, level] :
+       std::vector<std::pair<int, int>>{{5, 3}, {1, 1}, {10, 4}, {40, 1}, {40, 4}}) {
     SCOPED_TRACE(testing::Message() << version << "-" << level);
     const BlockGeometry g = BlockGeometryOf(version, level);
     std::vector<std::uint8_t> data(static_cast<std::size_t>(g.dataCodewords));
@@ -128,7 +138,8 @@ TEST(Codewords, BlocksInterleaveColumnByColumn) {
     for (int m = 0; m < g.longLength; ++m) {
       for (int i = 0; i < g.blocks; ++i) {
         if (m < lengths[static_cast<std::size_t>(i)]) {
-          ASSERT_EQ(out[p], blocks[static_cast<std::size_t>(i)][static_cast<std::size_t>(m)]) << "position " << p;
+          ASSERT_EQ(out[p], blocks[static_cast<std::size_t>(i)][static_cast<std::size_t>(m)])
+              << "position " << p;
           ++p;
         }
       }

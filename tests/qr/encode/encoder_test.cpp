@@ -15,8 +15,10 @@ namespace {
 
 std::vector<std::uint8_t> Bytes(const std::string& text) { return {text.begin(), text.end()}; }
 
-EncodeOptions Options(const std::vector<std::uint8_t>& data, std::optional<int> version = std::nullopt,
-                      std::optional<int> level = std::nullopt, std::optional<int> mask = std::nullopt) {
+EncodeOptions Options(const std::vector<std::uint8_t>& data,
+                      std::optional<int> version = std::nullopt,
+                      std::optional<int> level = std::nullopt,
+                      std::optional<int> mask = std::nullopt) {
   EncodeOptions o;
   o.data = data;
   o.dataLength = static_cast<int>(data.size());
@@ -31,8 +33,8 @@ int Version(const ModuleMatrix& m) { return (m.size - 17) / 4; }
 // The symbol built one plain step at a time: draw the function patterns,
 // place the codewords module by module, mask the whole data grid, merge,
 // then version and format information.
-ModuleMatrix Stepwise(const QrEncoder& encoder, const std::vector<std::uint8_t>& data, int version, int level,
-                      int mask) {
+ModuleMatrix Stepwise(const QrEncoder& encoder, const std::vector<std::uint8_t>& data, int version,
+                      int level, int mask) {
   std::vector<std::uint8_t> stream(QrEncoder::kBitStreamCells);
   const int bits = encoder.EncodeData(stream, data, static_cast<int>(data.size()), version);
   const BlockGeometry g = BlockGeometryOf(version, level);
@@ -48,7 +50,8 @@ ModuleMatrix Stepwise(const QrEncoder& encoder, const std::vector<std::uint8_t>&
   m.cells.assign(static_cast<std::size_t>(m.stride * m.stride), 0);
   encoder.DrawFunctionPatterns(m.cells, m.stride, version);
   std::vector<std::uint8_t> grid(static_cast<std::size_t>(m.size * m.size), 0);
-  PlaceCodewordBits(m.cells, m.stride, m.size, codewords, static_cast<int>(codewords.size()) * 8, grid);
+  PlaceCodewordBits(m.cells, m.stride, m.size, codewords, static_cast<int>(codewords.size()) * 8,
+                    grid);
   const int pattern = QrEncoder::ApplyMask(grid, m.size, mask);
   for (int y = 0; y < m.size; ++y) {
     for (int x = 0; x < m.size; ++x) {
@@ -93,8 +96,8 @@ TEST(Encoder, MatchesTheStepByStepConstruction) {
     int version, level, mask;
   };
   // Alternating versions also exercise the layout kept between calls.
-  for (const Case c : {Case{7, 1, 3}, Case{2, 2, 0}, Case{7, 4, 5}, Case{1, 3, 7}, Case{14, 2, 6}, Case{32, 4, 1},
-                       Case{40, 1, 2}, Case{40, 3, 4}, Case{2, 4, 7}}) {
+  for (const Case c : {Case{7, 1, 3}, Case{2, 2, 0}, Case{7, 4, 5}, Case{1, 3, 7}, Case{14, 2, 6},
+                       Case{32, 4, 1}, Case{40, 1, 2}, Case{40, 3, 4}, Case{2, 4, 7}}) {
     SCOPED_TRACE(testing::Message() << c.version << "-" << c.level << " mask " << c.mask);
     std::vector<std::uint8_t> data = text;
     if (c.version <= 2) data.resize(10);
@@ -161,7 +164,8 @@ TEST(Encoder, OptionDefaultsAndOutOfRangeValues) {
     std::optional<int> version, level, mask;
   };
   // Level omitted, 0 or 5 is M; mask omitted, -1, 8 or -3 is pattern 0.
-  for (const Case c : {Case{3, std::nullopt, std::nullopt}, Case{3, 0, -1}, Case{3, 5, 8}, Case{3, -2, -3}}) {
+  for (const Case c :
+       {Case{3, std::nullopt, std::nullopt}, Case{3, 0, -1}, Case{3, 5, 8}, Case{3, -2, -3}}) {
     ASSERT_TRUE(encoder.EncodeMatrix(Options(data, c.version, c.level, c.mask)));
     EXPECT_EQ(encoder.Matrix().cells, reference);
     EXPECT_EQ(FormatCopies(encoder.Matrix()).first, 0x5412);
@@ -210,8 +214,9 @@ TEST(Encoder, CapacityBoundaries) {
 
 TEST(Encoder, HigherLevelNeverChoosesASmallerVersion) {
   QrEncoder encoder;
-  for (const std::string& text : {std::string("https://example.com/campaign?source=42&x=y"), std::string(400, 'z'),
-                                  std::string(900, '5'), std::string("MIXED 123 text, 456789 and MORE")}) {
+  for (const std::string& text :
+       {std::string("https://example.com/campaign?source=42&x=y"), std::string(400, 'z'),
+        std::string(900, '5'), std::string("MIXED 123 text, 456789 and MORE")}) {
     const auto data = Bytes(text);
     int previous = 0;
     for (int level = 1; level <= 4; ++level) {
@@ -232,7 +237,7 @@ TEST(Encoder, FailuresKeepThePreviousSymbol) {
   const ModuleMatrix before = encoder.Matrix();
   const Margins marginsBefore = encoder.StoredMargins();
 
-  const auto big = Bytes(std::string(2954, 'q'));  // one byte over 40-L
+  const auto big = Bytes(std::string(2954, 'q'));    // one byte over 40-L
   const auto huge = Bytes(std::string(20000, 'q'));  // more than the stream buffer holds
   const auto tooLongForVersion1 = Bytes(std::string(30, 'q'));
   std::vector<EncodeOptions> failing;
@@ -303,8 +308,13 @@ TEST(Encoder, ModuleAtWithMargins) {
   EXPECT_EQ(encoder.ModuleAt(1, 1, true), 1);
   EXPECT_EQ(encoder.ModuleAt(2, 2, true), 0);
   EXPECT_EQ(encoder.ModuleAt(m.size - 7, 9, true), 1);  // dark module (8, S - 8)
-  for (const auto& [row, column] : std::vector<std::pair<int, int>>{
-           {0, 1}, {1, 0}, {-1, -1}, {m.stride + 1, 1}, {1, m.stride + 1}, {std::numeric_limits<int>::min(), 5}}) {
+  for (const auto& [row, column] :
+       std::vector<std::pair<int, int>>{{0, 1},
+                                        {1, 0},
+                                        {-1, -1},
+                                        {m.stride + 1, 1},
+                                        {1, m.stride + 1},
+                                        {std::numeric_limits<int>::min(), 5}}) {
     EXPECT_EQ(encoder.ModuleAt(row, column, true), 0) << row << "," << column;
   }
 }

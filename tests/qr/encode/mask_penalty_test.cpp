@@ -97,14 +97,16 @@ Grid RandomGrid(int size, std::mt19937& random, int darkPercent) {
 // Writes dark n, light n, dark 3n, light n, dark n with `before` and `after`
 // light modules around it into row y (transposed: column y) from x; with
 // `fence` a dark module just outside each flank.
-void PlantFinder(Grid& g, int y, int x, int n, int before, int after, bool transposed, bool fence = false) {
+void PlantFinder(Grid& g, int y, int x, int n, int before, int after, bool transposed,
+                 bool fence = false) {
   std::vector<int> bits;
   auto append = [&](int colour, int width) {
     for (int i = 0; i < width; ++i) bits.push_back(colour);
   };
   append(1, fence ? 1 : 0);
   append(0, before);
-  for (const auto& [colour, width] : {std::pair{1, n}, {0, n}, {1, 3 * n}, {0, n}, {1, n}}) append(colour, width);
+  for (const auto& [colour, width] : {std::pair{1, n}, {0, n}, {1, 3 * n}, {0, n}, {1, n}})
+    append(colour, width);
   append(0, after);
   append(1, fence ? 1 : 0);
   const int first = x - before - (fence ? 1 : 0);
@@ -151,11 +153,13 @@ TEST(MaskPenalty, FinderLikePatternsOfEveryWidthAndFlank) {
   for (const int size : {21, 45, 177}) {
     for (int n = 1; 7 * n <= size; n += n < 6 ? 1 : 5) {
       for (const bool transposed : {false, true}) {
-        SCOPED_TRACE(testing::Message() << "size " << size << ", width " << n << (transposed ? ", column" : ", row"));
+        SCOPED_TRACE(testing::Message()
+                     << "size " << size << ", width " << n << (transposed ? ", column" : ", row"));
         Grid g = RandomGrid(size, random, 50);
         const int y = size / 2;
         PlantFinder(g, y, 0, n, 0, 4 * n, transposed);  // at the start: the outside is light
-        PlantFinder(g, std::min(y + 3, size - 1), size - 7 * n, n, 4 * n, 0, transposed);  // at the end
+        PlantFinder(g, std::min(y + 3, size - 1), size - 7 * n, n, 4 * n, 0,
+                    transposed);  // at the end
         if (13 * n + 2 <= size) {
           // Flanks one module short of 4n on both sides: no pattern counts.
           PlantFinder(g, std::max(y - 3, 0), 4 * n, n, 4 * n - 1, 4 * n - 1, transposed, true);
@@ -182,7 +186,8 @@ TEST(MaskPenalty, HandMadeCounts) {
   EXPECT_EQ(p.balance, 90);
   // A checkerboard: no runs, no blocks, no patterns, 221 of 441 dark.
   Grid board{21, std::vector<std::uint8_t>(21 * 21)};
-  for (int i = 0; i < 21 * 21; ++i) board.cells[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>((i / 21 + i % 21 + 1) % 2);
+  for (int i = 0; i < 21 * 21; ++i)
+    board.cells[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>((i / 21 + i % 21 + 1) % 2);
   EXPECT_EQ(ScoreMaskPenalty(board.cells, 21, 21).Total(), 0);
   // One row 1011101 with four light modules after: one pattern, found once.
   Grid one{11, std::vector<std::uint8_t>(11 * 11, 0)};
@@ -207,7 +212,8 @@ TEST(MaskPenalty, AutomaticMaskPicksTheLowestScoringFinishedSymbol) {
   for (const int version : {1, 2, 3, 4, 7, 10, 14, 27, 40}) {
     for (const int level : {1, 4}) {
       SCOPED_TRACE(testing::Message() << "version " << version << "-" << level);
-      std::vector<std::uint8_t> data(static_cast<std::size_t>(encoder.DataCodewordCount(version, level) / 2));
+      std::vector<std::uint8_t> data(
+          static_cast<std::size_t>(encoder.DataCodewordCount(version, level) / 2));
       for (auto& b : data) b = static_cast<std::uint8_t>(random());
       EncodeOptions options;
       options.data = data;

@@ -15,15 +15,24 @@ namespace {
 // holds. Written out here, independently of the code under test.
 bool StandardCondition(int pattern, int i, int j) {
   switch (pattern) {
-    case 0: return (i + j) % 2 == 0;
-    case 1: return i % 2 == 0;
-    case 2: return j % 3 == 0;
-    case 3: return (i + j) % 3 == 0;
-    case 4: return (i / 2 + j / 3) % 2 == 0;
-    case 5: return (i * j) % 2 + (i * j) % 3 == 0;
-    case 6: return ((i * j) % 2 + (i * j) % 3) % 2 == 0;
-    case 7: return ((i + j) % 2 + (i * j) % 3) % 2 == 0;
-    default: return false;
+    case 0:
+      return (i + j) % 2 == 0;
+    case 1:
+      return i % 2 == 0;
+    case 2:
+      return j % 3 == 0;
+    case 3:
+      return (i + j) % 3 == 0;
+    case 4:
+      return (i / 2 + j / 3) % 2 == 0;
+    case 5:
+      return (i * j) % 2 + (i * j) % 3 == 0;
+    case 6:
+      return ((i * j) % 2 + (i * j) % 3) % 2 == 0;
+    case 7:
+      return ((i + j) % 2 + (i * j) % 3) % 2 == 0;
+    default:
+      return false;
   }
 }
 
@@ -44,7 +53,8 @@ TEST(Masking, EveryPatternMatchesItsDefinition) {
       SCOPED_TRACE(testing::Message() << "size " << size << " pattern " << pattern);
       std::vector<std::uint8_t> grid(static_cast<std::size_t>(size * size));
       // A non-uniform starting grid, so that XOR (not set) is checked.
-      for (std::size_t i = 0; i < grid.size(); ++i) grid[i] = static_cast<std::uint8_t>((i * 7 / 3) & 1);
+      for (std::size_t i = 0; i < grid.size(); ++i)
+        grid[i] = static_cast<std::uint8_t>((i * 7 / 3) & 1);
       const auto before = grid;
       ASSERT_EQ(QrEncoder::ApplyMask(grid, size, pattern), pattern);
       for (int i = 0; i < size; ++i) {
@@ -67,13 +77,16 @@ TEST(Masking, PatternsByHand) {
   }
   std::vector<std::uint8_t> columns(21 * 21, 0);
   QrEncoder::ApplyMask(columns, 21, 2);
-  for (int x = 0; x < 21; ++x) EXPECT_EQ(columns[static_cast<std::size_t>(5 * 21 + x)], x % 3 == 0 ? 1 : 0);
+  for (int x = 0; x < 21; ++x)
+    EXPECT_EQ(columns[static_cast<std::size_t>(5 * 21 + x)], x % 3 == 0 ? 1 : 0);
   // Pattern 4 in rows 0..3, columns 0..6: blocks of 2 rows by 3 columns.
   std::vector<std::uint8_t> blocks(21 * 21, 0);
   QrEncoder::ApplyMask(blocks, 21, 4);
-  const int expected[4][7] = {{1, 1, 1, 0, 0, 0, 1}, {1, 1, 1, 0, 0, 0, 1}, {0, 0, 0, 1, 1, 1, 0}, {0, 0, 0, 1, 1, 1, 0}};
+  const int expected[4][7] = {
+      {1, 1, 1, 0, 0, 0, 1}, {1, 1, 1, 0, 0, 0, 1}, {0, 0, 0, 1, 1, 1, 0}, {0, 0, 0, 1, 1, 1, 0}};
   for (int y = 0; y < 4; ++y) {
-    for (int x = 0; x < 7; ++x) EXPECT_EQ(blocks[static_cast<std::size_t>(y * 21 + x)], expected[y][x]) << y << "," << x;
+    for (int x = 0; x < 7; ++x)
+      EXPECT_EQ(blocks[static_cast<std::size_t>(y * 21 + x)], expected[y][x]) << y << "," << x;
   }
 }
 
@@ -95,8 +108,8 @@ TEST(Masking, FormatWords) {
   struct Case {
     int level, pattern, word;
   };
-  for (const Case c : {Case{2, 0, 0x5412}, Case{1, 0, 0x77C4}, Case{4, 7, 0x083B}, Case{3, 0, 0x355F},
-                       Case{1, 7, 0x6976}}) {
+  for (const Case c : {Case{2, 0, 0x5412}, Case{1, 0, 0x77C4}, Case{4, 7, 0x083B},
+                       Case{3, 0, 0x355F}, Case{1, 7, 0x6976}}) {
     EXPECT_EQ(FormatWord(c.level, c.pattern), c.word) << c.level << "/" << c.pattern;
   }
   // The 32 words are a BCH code of distance 7.
@@ -116,7 +129,8 @@ TEST(Masking, VersionWords) {
   for (int a = 7; a <= 40; ++a) {
     EXPECT_EQ(VersionWord(a) >> 12, a);
     for (int b = a + 1; b <= 40; ++b) {
-      EXPECT_GE(std::popcount(static_cast<unsigned>(VersionWord(a) ^ VersionWord(b))), 8) << a << " " << b;
+      EXPECT_GE(std::popcount(static_cast<unsigned>(VersionWord(a) ^ VersionWord(b))), 8)
+          << a << " " << b;
     }
   }
 }

@@ -20,7 +20,8 @@ struct Grid {
 
 Grid Functions(int version) {
   const int size = tables::SymbolSize(version);
-  Grid g{size, size + 3, std::vector<std::uint8_t>(static_cast<std::size_t>((size + 3) * (size + 3)), 0)};
+  Grid g{size, size + 3,
+         std::vector<std::uint8_t>(static_cast<std::size_t>((size + 3) * (size + 3)), 0)};
   EXPECT_TRUE(QrEncoder().DrawFunctionPatterns(g.cells, g.stride, version));
   return g;
 }
@@ -62,10 +63,12 @@ TEST(Placement, FreeModulesMatchTheDataModuleCount) {
 TEST(Placement, Version1Patterns) {
   const Grid g = Functions(1);
   // Finder corners, centres and separators.
-  for (const auto& [x, y] : std::vector<std::pair<int, int>>{{0, 0}, {6, 6}, {3, 3}, {20, 0}, {14, 6}, {0, 20}, {6, 14}, {8, 13}}) {
+  for (const auto& [x, y] : std::vector<std::pair<int, int>>{
+           {0, 0}, {6, 6}, {3, 3}, {20, 0}, {14, 6}, {0, 20}, {6, 14}, {8, 13}}) {
     EXPECT_EQ(g.At(x, y), kDarkFunction) << x << "," << y;
   }
-  for (const auto& [x, y] : std::vector<std::pair<int, int>>{{1, 1}, {5, 3}, {7, 0}, {0, 7}, {13, 0}, {7, 20}, {8, 8}, {0, 8}, {20, 8}, {8, 20}}) {
+  for (const auto& [x, y] : std::vector<std::pair<int, int>>{
+           {1, 1}, {5, 3}, {7, 0}, {0, 7}, {13, 0}, {7, 20}, {8, 8}, {0, 8}, {20, 8}, {8, 20}}) {
     EXPECT_EQ(g.At(x, y), kLightFunction) << x << "," << y;
   }
   // Timing patterns over modules 8..12, dark on even positions.
@@ -84,14 +87,16 @@ TEST(Placement, AlignmentPatternCentres) {
     int version;
     std::vector<int> centres;
   };
-  for (const Case& c : std::vector<Case>{{2, {6, 18}}, {7, {6, 22, 38}}, {32, {6, 34, 60, 86, 112, 138}}}) {
+  for (const Case& c :
+       std::vector<Case>{{2, {6, 18}}, {7, {6, 22, 38}}, {32, {6, 34, 60, 86, 112, 138}}}) {
     SCOPED_TRACE(c.version);
     const Grid g = Functions(c.version);
     const int last = c.centres.back();
     int found = 0;
     for (int cy : c.centres) {
       for (int cx : c.centres) {
-        const bool onFinder = (cx == 6 && cy == 6) || (cx == 6 && cy == last) || (cx == last && cy == 6);
+        const bool onFinder =
+            (cx == 6 && cy == 6) || (cx == 6 && cy == last) || (cx == last && cy == 6);
         if (onFinder) continue;
         EXPECT_TRUE(IsAlignmentPattern(g, cx, cy)) << cx << "," << cy;
         ++found;
@@ -100,7 +105,8 @@ TEST(Placement, AlignmentPatternCentres) {
     EXPECT_EQ(found, tables::AlignmentPatternCount(c.version));
   }
   const Grid v7 = Functions(7);
-  for (const auto& [x, y] : std::vector<std::pair<int, int>>{{22, 22}, {22, 38}, {38, 22}, {38, 38}, {22, 6}, {6, 22}}) {
+  for (const auto& [x, y] :
+       std::vector<std::pair<int, int>>{{22, 22}, {22, 38}, {38, 22}, {38, 38}, {22, 6}, {6, 22}}) {
     EXPECT_TRUE(IsAlignmentPattern(v7, x, y)) << x << "," << y;
   }
 }
@@ -211,7 +217,8 @@ TEST(Placement, LayoutWalkFollowsThePlacementOrder) {
     EXPECT_EQ(distinct.size(), layout.walk.size());
     const int codewords = tables::CodewordCount(v);
     std::vector<std::uint8_t> pattern(static_cast<std::size_t>(codewords));
-    for (int i = 0; i < codewords; ++i) pattern[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(i * 29 + 3);
+    for (int i = 0; i < codewords; ++i)
+      pattern[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(i * 29 + 3);
     std::vector<std::uint8_t> data(static_cast<std::size_t>(g.size * g.size), 0);
     PlaceCodewordBits(g.cells, g.stride, g.size, pattern, codewords * 8, data);
     for (int p = 0; p < codewords * 8; ++p) {
@@ -219,7 +226,10 @@ TEST(Placement, LayoutWalkFollowsThePlacementOrder) {
       const int offset = layout.walk[static_cast<std::size_t>(p)];
       ASSERT_LT(offset % layout.stride, g.size);
       ASSERT_LT(offset / layout.stride, g.size);
-      ASSERT_EQ(data[static_cast<std::size_t>(offset / layout.stride * g.size + offset % layout.stride)], bit) << p;
+      ASSERT_EQ(
+          data[static_cast<std::size_t>(offset / layout.stride * g.size + offset % layout.stride)],
+          bit)
+          << p;
     }
     // The layout's function modules are the drawn ones, reduced to dark/light.
     for (int y = 0; y < g.size; ++y) {

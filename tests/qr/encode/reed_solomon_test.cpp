@@ -34,7 +34,8 @@ std::vector<int> Parity(const std::vector<std::int32_t>& message, int ec) {
 int Syndrome(const GaloisField& f, const std::vector<std::int32_t>& message, int j) {
   int value = 0;
   const int point = f.Exp(j);
-  for (std::size_t i = message.size(); i-- > 0;) value = f.Add(f.Multiply(value, point), message[i]);
+  for (std::size_t i = message.size(); i-- > 0;)
+    value = f.Add(f.Multiply(value, point), message[i]);
   return value;
 }
 
@@ -42,7 +43,8 @@ TEST(ReedSolomon, WorkedExampleVersion1M) {
   const GaloisField f = Gf256();
   ReedSolomonEncoder coder;
   ASSERT_EQ(coder.Init(16, 10, &f), 1);
-  const std::vector<int> data = {16, 32, 12, 86, 97, 128, 236, 17, 236, 17, 236, 17, 236, 17, 236, 17};
+  const std::vector<int> data = {16,  32, 12,  86, 97,  128, 236, 17,
+                                 236, 17, 236, 17, 236, 17,  236, 17};
   auto message = Block(data, 10);
   coder.Encode(message);
   EXPECT_EQ(Parity(message, 10), (std::vector<int>{165, 36, 212, 193, 237, 54, 199, 135, 44, 85}));
@@ -62,7 +64,8 @@ TEST(ReedSolomon, GeneratorPolynomials) {
   ASSERT_EQ(coder.Init(19, 7, &f), 1);
   EXPECT_EQ(coefficients(7), (std::vector<int>{117, 68, 11, 164, 154, 122, 127, 1, 0}));
   ASSERT_EQ(coder.Init(16, 10, &f), 1);
-  EXPECT_EQ(coefficients(10), (std::vector<int>{193, 157, 113, 95, 94, 199, 111, 159, 194, 216, 1, 0}));
+  EXPECT_EQ(coefficients(10),
+            (std::vector<int>{193, 157, 113, 95, 94, 199, 111, 159, 194, 216, 1, 0}));
   EXPECT_EQ(coder.GeneratorElement(), 2);
   EXPECT_EQ(coder.DataCount(), 16);
   EXPECT_EQ(coder.EcCount(), 10);
@@ -78,8 +81,8 @@ TEST(ReedSolomon, CodewordsHaveZeroSyndromes) {
   struct Shape {
     int k, e;
   };
-  for (const Shape s : {Shape{19, 7}, Shape{16, 10}, Shape{15, 30}, Shape{118, 30}, Shape{200, 55},
-                        Shape{1, 1}}) {
+  for (const Shape s :
+       {Shape{19, 7}, Shape{16, 10}, Shape{15, 30}, Shape{118, 30}, Shape{200, 55}, Shape{1, 1}}) {
     ASSERT_EQ(coder.Init(s.k, s.e, &f), 1);
     for (int trial = 0; trial < 5; ++trial) {
       std::vector<int> data(static_cast<std::size_t>(s.k));
@@ -139,7 +142,8 @@ TEST(ReedSolomon, PrimeFieldCode) {
   std::vector<int> data = {5, 900, 17, 0, 44, 928, 3, 3, 100, 200, 300, 400};
   auto message = Block(data, 6);
   coder.Encode(message);
-  for (int j = 1; j <= 6; ++j) EXPECT_EQ(Syndrome(f, message, f.Log(coder.GeneratorElement()) * j), 0);
+  for (int j = 1; j <= 6; ++j)
+    EXPECT_EQ(Syndrome(f, message, f.Log(coder.GeneratorElement()) * j), 0);
 }
 
 TEST(ReedSolomon, SimpleBlocks) {
@@ -153,7 +157,8 @@ TEST(ReedSolomon, SimpleBlocks) {
   std::vector<std::int32_t> single(18, 0);
   single[10] = 77;
   coder.Encode(single);
-  for (int j = 0; j < 10; ++j) EXPECT_EQ(single[static_cast<std::size_t>(j)], f.Multiply(77, coder.GeneratorCoefficient(j)));
+  for (int j = 0; j < 10; ++j)
+    EXPECT_EQ(single[static_cast<std::size_t>(j)], f.Multiply(77, coder.GeneratorCoefficient(j)));
   // A short block: a leading zero coefficient leaves the parity unchanged.
   const std::vector<int> data = {1, 2, 3, 4, 5, 6, 7};
   auto shortBlock = Block(data, 10);
@@ -193,7 +198,8 @@ TEST(ReedSolomon, CoderKeepsItsOwnFieldCopy) {
   ReedSolomonEncoder coder;
   ASSERT_EQ(coder.Init(16, 10, &f), 1);
   ASSERT_TRUE(f.Init(7));
-  const std::vector<int> data = {16, 32, 12, 86, 97, 128, 236, 17, 236, 17, 236, 17, 236, 17, 236, 17};
+  const std::vector<int> data = {16,  32, 12,  86, 97,  128, 236, 17,
+                                 236, 17, 236, 17, 236, 17,  236, 17};
   auto message = Block(data, 10);
   coder.Encode(message);
   EXPECT_EQ(Parity(message, 10), (std::vector<int>{165, 36, 212, 193, 237, 54, 199, 135, 44, 85}));
@@ -211,9 +217,11 @@ TEST(ReedSolomon, NewFieldRebuildsTheGenerator) {
   ASSERT_EQ(coder.Init(16, 10, &other), 1);
   ReedSolomonEncoder fresh;
   ASSERT_EQ(fresh.Init(16, 10, &other), 1);
-  for (int i = 0; i <= 10; ++i) EXPECT_EQ(coder.GeneratorCoefficient(i), fresh.GeneratorCoefficient(i)) << i;
+  for (int i = 0; i <= 10; ++i)
+    EXPECT_EQ(coder.GeneratorCoefficient(i), fresh.GeneratorCoefficient(i)) << i;
   std::vector<std::int32_t> a(26), b(26);
-  for (int i = 10; i < 26; ++i) a[static_cast<std::size_t>(i)] = b[static_cast<std::size_t>(i)] = i * 13;
+  for (int i = 10; i < 26; ++i)
+    a[static_cast<std::size_t>(i)] = b[static_cast<std::size_t>(i)] = i * 13;
   coder.Encode(a);
   fresh.Encode(b);
   EXPECT_EQ(a, b);

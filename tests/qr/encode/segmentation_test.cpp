@@ -58,7 +58,11 @@ Parsed ParseStream(const Bytes& bits, int length, int version) {
   while (out.ok) {
     const unsigned indicator = read(4);
     if (indicator == 0) break;
-    int mode = indicator == 4 ? 0 : indicator == 1 ? 1 : indicator == 2 ? 2 : indicator == 8 ? 3 : -1;
+    int mode = indicator == 4   ? 0
+               : indicator == 1 ? 1
+               : indicator == 2 ? 2
+               : indicator == 8 ? 3
+                                : -1;
     if (mode < 0) {
       out.ok = false;
       break;
@@ -75,7 +79,9 @@ Parsed ParseStream(const Bytes& bits, int length, int version) {
         while (left > 0) {
           const unsigned digits = left >= 3 ? 3 : left;
           const unsigned value = read(digits == 3 ? 10 : digits == 2 ? 7 : 4);
-          const std::string text = std::to_string(value + (digits == 3 ? 1000 : digits == 2 ? 100 : 10));
+          const std::string text = std::to_string(value + (digits == 3   ? 1000
+                                                           : digits == 2 ? 100
+                                                                         : 10));
           for (char c : text.substr(1)) out.data.push_back(static_cast<std::uint8_t>(c));
           left -= digits;
         }
@@ -115,9 +121,9 @@ struct Case {
   Bytes input;
   int version;
   bool allowKanji;
-  int expectedLength;          // bits written, terminator included
+  int expectedLength;  // bits written, terminator included
   std::string expectedSegments;
-  std::string expectedBits;    // empty: not checked bit for bit
+  std::string expectedBits;  // empty: not checked bit for bit
 };
 
 // "丟A" in UTF-8 is E4 B8 9F 41: both byte pairs E4 B8 and 9F 41 pass the
@@ -145,7 +151,12 @@ const std::vector<Case>& Cases() {
       {"byte segment up to version 9", Bytes(300, 'a'), 9, true, 2428, "B255 B45", ""},
       {"one byte segment from version 10", Bytes(300, 'a'), 10, true, 2424, "B300", ""},
       {"version 0 and negative count as small", FromText("01234567"), -3, true, 45, "N8", ""},
-      {"shift jis kanji", {0x93, 0x5F, 0xE4, 0xAA}, 1, true, 42, "K2",
+      {"shift jis kanji",
+       {0x93, 0x5F, 0xE4, 0xAA},
+       1,
+       true,
+       42,
+       "K2",
        "1000 00000010 0110110011111 1101010101010 0000"},
       {"utf-8 cjk character stays byte", {0xE4, 0xB8, 0xAD}, 1, true, 40, "B3", ""},
       {"utf-8 pairs taken as kanji", kUtf8Mixed, 1, true, 4 + 8 + 20 * 13 + 4, "K20", ""},
@@ -158,11 +169,13 @@ const std::vector<Case>& Cases() {
 class SegmentationTest : public ::testing::Test {
  protected:
   int Write(Bytes& bits, const Bytes& input, int version, bool allowKanji = true) const {
-    return encoder_.EncodeData(bits, input, static_cast<int>(input.size()), version, false, allowKanji);
+    return encoder_.EncodeData(bits, input, static_cast<int>(input.size()), version, false,
+                               allowKanji);
   }
   int Measure(const Bytes& input, int version, bool allowKanji = true) const {
     Bytes none;
-    return encoder_.EncodeData(none, input, static_cast<int>(input.size()), version, true, allowKanji);
+    return encoder_.EncodeData(none, input, static_cast<int>(input.size()), version, true,
+                               allowKanji);
   }
 
   QrEncoder encoder_;
@@ -174,14 +187,18 @@ TEST_F(SegmentationTest, ChoosesAndWritesTheExpectedSegments) {
     Bytes bits(32768, 7);
     const int written = Write(bits, c.input, c.version, c.allowKanji);
     ASSERT_EQ(written, c.expectedLength);
-    if (!c.expectedBits.empty()) { EXPECT_EQ(BitString(bits, written), WithoutSpaces(c.expectedBits)); }
+    if (!c.expectedBits.empty()) {
+      EXPECT_EQ(BitString(bits, written), WithoutSpaces(c.expectedBits));
+    }
     const Parsed parsed = ParseStream(bits, written, c.version);
     EXPECT_TRUE(parsed.ok);
     EXPECT_EQ(parsed.segments, c.expectedSegments);
     EXPECT_EQ(parsed.data, c.input);
     EXPECT_EQ(BitString(bits, written).substr(written - 4), "0000");
     EXPECT_EQ(bits[written], 7) << "wrote past the stream";
-    if (!c.input.empty()) { EXPECT_EQ(Measure(c.input, c.version, c.allowKanji), written); }
+    if (!c.input.empty()) {
+      EXPECT_EQ(Measure(c.input, c.version, c.allowKanji), written);
+    }
   }
 }
 
@@ -202,8 +219,9 @@ std::pair<int, std::string> PlainSegmentation(const Bytes& d, int version, bool 
   for (int i = 0; i < n; ++i) {
     const int c = QrEncoder::CharacterClass(d[i]);
     for (int m = 0; m < 4; ++m) {
-      const bool possible = m == 0 || (m == 1 && c == 1) || (m == 2 && c != 0) ||
-                            (m == 3 && allowKanji && i >= 1 && QrEncoder::IsKanjiPair(d[i - 1], d[i]));
+      const bool possible =
+          m == 0 || (m == 1 && c == 1) || (m == 2 && c != 0) ||
+          (m == 3 && allowKanji && i >= 1 && QrEncoder::IsKanjiPair(d[i - 1], d[i]));
       if (!possible || (m == 3 && i == 0)) continue;
       const int header = 4 + widths[cls][m];
       const int from = m == 3 ? i - 2 : i - 1;
@@ -217,7 +235,10 @@ std::pair<int, std::string> PlainSegmentation(const Bytes& d, int version, bool 
         if (p.cost == kNone) continue;
         const bool continuing = u == m && p.count < (1 << widths[cls][m]) - 1;
         int bits = header + firstBits[m];
-        if (continuing) bits = m == 1 ? (p.count % 3 == 0 ? 4 : 3) : m == 2 ? (p.count % 2 == 0 ? 6 : 5) : firstBits[m];
+        if (continuing)
+          bits = m == 1   ? (p.count % 3 == 0 ? 4 : 3)
+                 : m == 2 ? (p.count % 2 == 0 ? 6 : 5)
+                          : firstBits[m];
         if (p.cost + bits < s.cost) s = {u, p.cost + bits, continuing ? p.count + 1 : 1};
       }
     }
@@ -242,7 +263,8 @@ std::pair<int, std::string> PlainSegmentation(const Bytes& d, int version, bool 
     mode = s.previous;
   }
   std::string out;
-  for (auto it = segments.rbegin(); it != segments.rend(); ++it) out += (out.empty() ? "" : " ") + *it;
+  for (auto it = segments.rbegin(); it != segments.rend(); ++it)
+    out += (out.empty() ? "" : " ") + *it;
   return {length, out};
 }
 
@@ -250,7 +272,8 @@ std::pair<int, std::string> PlainSegmentation(const Bytes& d, int version, bool 
 // likely: measuring agrees with writing, the stream reads back to the input,
 // and the choice is the plain dynamic program's.
 TEST_F(SegmentationTest, MeasureMatchesWriteAndStreamReadsBack) {
-  const Bytes alphabet = {'0', '1', '7', '9', 'A', 'Z', ' ', ':', 'a', 'z', 0x81, 0x93, 0xE4, 0xEB, 0x40, 0x5F, 0xBF, 0xC0};
+  const Bytes alphabet = {'0', '1',  '7',  '9',  'A',  'Z',  ' ',  ':',  'a',
+                          'z', 0x81, 0x93, 0xE4, 0xEB, 0x40, 0x5F, 0xBF, 0xC0};
   std::mt19937 random(12345);
   Bytes bits(32768);
   for (int round = 0; round < 300; ++round) {
@@ -267,7 +290,9 @@ TEST_F(SegmentationTest, MeasureMatchesWriteAndStreamReadsBack) {
     SCOPED_TRACE(testing::Message() << "round " << round << " version " << version);
     const int written = Write(bits, input, version, allowKanji);
     ASSERT_GT(written, 0);
-    if (!input.empty()) { EXPECT_EQ(Measure(input, version, allowKanji), written); }
+    if (!input.empty()) {
+      EXPECT_EQ(Measure(input, version, allowKanji), written);
+    }
     const Parsed parsed = ParseStream(bits, written, version);
     ASSERT_TRUE(parsed.ok);
     EXPECT_EQ(parsed.bitsRead, written);
@@ -275,7 +300,9 @@ TEST_F(SegmentationTest, MeasureMatchesWriteAndStreamReadsBack) {
     const auto [plainLength, plainSegments] = PlainSegmentation(input, version, allowKanji);
     EXPECT_EQ(written, plainLength);
     EXPECT_EQ(parsed.segments, plainSegments);
-    if (!allowKanji) { EXPECT_EQ(parsed.segments.find('K'), std::string::npos); }
+    if (!allowKanji) {
+      EXPECT_EQ(parsed.segments.find('K'), std::string::npos);
+    }
   }
 }
 
@@ -288,12 +315,9 @@ TEST_F(SegmentationTest, SplitsRunsAtTheCountLimit) {
     std::string segments;
   };
   const std::vector<Limit> limits = {
-      {FromText("7"), 1023, 1, "N1023"},
-      {FromText("7"), 1024, 1, "N1023 N1"},
-      {FromText("7"), 4096, 10, "N4095 N1"},
-      {FromText("Q"), 512, 1, "A511 A1"},
-      {{0x88, 0x9F}, 256, 1, "K255 K1"},
-      {{0x88, 0x9F}, 1024, 20, "K1023 K1"},
+      {FromText("7"), 1023, 1, "N1023"},     {FromText("7"), 1024, 1, "N1023 N1"},
+      {FromText("7"), 4096, 10, "N4095 N1"}, {FromText("Q"), 512, 1, "A511 A1"},
+      {{0x88, 0x9F}, 256, 1, "K255 K1"},     {{0x88, 0x9F}, 1024, 20, "K1023 K1"},
   };
   Bytes bits(32768);
   for (const Limit& l : limits) {
@@ -366,11 +390,11 @@ TEST(CharacterTest, ClassesAndValues) {
     int value;
   };
   const std::vector<Row> rows = {
-      {'0', 1, 0},  {'9', 1, 9},  {'A', 2, 10}, {'Z', 2, 35}, {' ', 2, 36}, {'$', 2, 37},
-      {'%', 2, 38}, {'*', 2, 39}, {'+', 2, 40}, {'-', 2, 41}, {'.', 2, 42}, {'/', 2, 43},
-      {':', 2, 44}, {'a', 0, 0},  {'z', 0, 0},  {'@', 0, 0},  {'[', 0, 0},  {';', 0, 0},
-      {'!', 0, 0},  {'#', 0, 0},  {'&', 0, 0},  {',', 0, 0},  {0x00, 0, 0}, {0xFF, 0, 0},
-      {0xB0, 0, 0},
+      {'0', 1, 0},  {'9', 1, 9},  {'A', 2, 10}, {'Z', 2, 35}, {' ', 2, 36},
+      {'$', 2, 37}, {'%', 2, 38}, {'*', 2, 39}, {'+', 2, 40}, {'-', 2, 41},
+      {'.', 2, 42}, {'/', 2, 43}, {':', 2, 44}, {'a', 0, 0},  {'z', 0, 0},
+      {'@', 0, 0},  {'[', 0, 0},  {';', 0, 0},  {'!', 0, 0},  {'#', 0, 0},
+      {'&', 0, 0},  {',', 0, 0},  {0x00, 0, 0}, {0xFF, 0, 0}, {0xB0, 0, 0},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(static_cast<int>(r.byte));

@@ -14,11 +14,11 @@ TEST(SymbolTables, Geometry) {
   struct Case {
     int version, size, dataModules, codewords;
   };
-  for (const Case c : {Case{1, 21, 208, 26}, Case{2, 25, 359, 44}, Case{6, 41, 1383, 172},
-                       Case{7, 45, 1568, 196}, Case{14, 73, 4651, 581}, Case{21, 101, 9252, 1156},
-                       Case{40, 177, 29648, 3706}, Case{-1, 11, 36, 5}, Case{-2, 13, 80, 10},
-                       Case{-3, 15, 132, 17}, Case{-4, 17, 192, 24}, Case{0, 0, 0, 0},
-                       Case{41, 0, 0, 0}, Case{-5, 0, 0, 0}}) {
+  for (const Case c :
+       {Case{1, 21, 208, 26}, Case{2, 25, 359, 44}, Case{6, 41, 1383, 172}, Case{7, 45, 1568, 196},
+        Case{14, 73, 4651, 581}, Case{21, 101, 9252, 1156}, Case{40, 177, 29648, 3706},
+        Case{-1, 11, 36, 5}, Case{-2, 13, 80, 10}, Case{-3, 15, 132, 17}, Case{-4, 17, 192, 24},
+        Case{0, 0, 0, 0}, Case{41, 0, 0, 0}, Case{-5, 0, 0, 0}}) {
     SCOPED_TRACE(c.version);
     EXPECT_EQ(encoder.SymbolSize(c.version), c.size);
     EXPECT_EQ(encoder.DataModuleCount(c.version), c.dataModules);
@@ -27,10 +27,10 @@ TEST(SymbolTables, Geometry) {
   struct Alignment {
     int version, perSide, count;
   };
-  for (const Alignment a : {Alignment{1, 1, 0}, Alignment{2, 2, 1}, Alignment{6, 2, 1},
-                            Alignment{7, 3, 6}, Alignment{13, 3, 6}, Alignment{14, 4, 13},
-                            Alignment{40, 7, 46}, Alignment{41, 7, 46}, Alignment{-2, 1, 0},
-                            Alignment{-1, 1, 0}, Alignment{0, 1, 0}}) {
+  for (const Alignment a :
+       {Alignment{1, 1, 0}, Alignment{2, 2, 1}, Alignment{6, 2, 1}, Alignment{7, 3, 6},
+        Alignment{13, 3, 6}, Alignment{14, 4, 13}, Alignment{40, 7, 46}, Alignment{41, 7, 46},
+        Alignment{-2, 1, 0}, Alignment{-1, 1, 0}, Alignment{0, 1, 0}}) {
     SCOPED_TRACE(a.version);
     EXPECT_EQ(encoder.AlignmentPatternsPerSide(a.version), a.perSide);
     EXPECT_EQ(encoder.AlignmentPatternCount(a.version), a.count);
@@ -47,11 +47,18 @@ TEST(SymbolTables, DataModuleCountMatchesAFunctionPatternCensus) {
     const int n = tables::AlignmentPatternsPerSide(v);
     int alignment = 0;
     if (n >= 2) alignment = 25 * (n - 1) * (n - 1) + 20 * 2 * (n - 2);
-    const int expected = s * s - (3 * 64 + 1) - 2 * 15 - 2 * (s - 16) - alignment - (v >= 7 ? 36 : 0);
+    const int expected =
+        s * s - (3 * 64 + 1) - 2 * 15 - 2 * (s - 16) - alignment - (v >= 7 ? 36 : 0);
     EXPECT_EQ(tables::DataModuleCount(v), expected) << v;
     // Remainder bits: 0, 7, 0, 3, 4, 3, 0 over versions 1, 2-6, 7-13, 14-20,
     // 21-27, 28-34, 35-40.
-    const int remainder = v == 1 ? 0 : v <= 6 ? 7 : v <= 13 ? 0 : v <= 20 ? 3 : v <= 27 ? 4 : v <= 34 ? 3 : 0;
+    const int remainder = v == 1    ? 0
+                          : v <= 6  ? 7
+                          : v <= 13 ? 0
+                          : v <= 20 ? 3
+                          : v <= 27 ? 4
+                          : v <= 34 ? 3
+                                    : 0;
     EXPECT_EQ(tables::DataModuleCount(v) - 8 * tables::CodewordCount(v), remainder) << v;
   }
 }
@@ -106,7 +113,8 @@ TEST(SymbolTables, AlignmentStepsReproduceAnnexE) {
     const int s = tables::SymbolSize(v);
     std::vector<int> centres;
     if (v >= 2) {
-      for (int c = s - 7; c >= 18; c -= tables::AlignmentStep(v)) centres.insert(centres.begin(), c);
+      for (int c = s - 7; c >= 18; c -= tables::AlignmentStep(v))
+        centres.insert(centres.begin(), c);
       centres.insert(centres.begin(), 6);
     }
     EXPECT_EQ(centres, kAnnexE[static_cast<std::size_t>(v - 1)]) << "version " << v;
@@ -129,11 +137,11 @@ TEST(SymbolTables, ErrorCorrectionCharacteristics) {
   struct Case {
     int version, level, blocks, ecPerBlock, dataCodewords;
   };
-  for (const Case c : {Case{1, 1, 1, 7, 19}, Case{1, 2, 1, 10, 16}, Case{1, 3, 1, 13, 13},
-                       Case{1, 4, 1, 17, 9}, Case{5, 3, 4, 18, 62}, Case{8, 1, 2, 24, 194},
-                       Case{10, 4, 8, 28, 122}, Case{27, 1, 12, 30, 1468},
-                       Case{40, 1, 25, 30, 2956}, Case{40, 2, 49, 28, 2334},
-                       Case{40, 3, 68, 30, 1666}, Case{40, 4, 81, 30, 1276}}) {
+  for (const Case c :
+       {Case{1, 1, 1, 7, 19}, Case{1, 2, 1, 10, 16}, Case{1, 3, 1, 13, 13}, Case{1, 4, 1, 17, 9},
+        Case{5, 3, 4, 18, 62}, Case{8, 1, 2, 24, 194}, Case{10, 4, 8, 28, 122},
+        Case{27, 1, 12, 30, 1468}, Case{40, 1, 25, 30, 2956}, Case{40, 2, 49, 28, 2334},
+        Case{40, 3, 68, 30, 1666}, Case{40, 4, 81, 30, 1276}}) {
     SCOPED_TRACE(testing::Message() << c.version << "-" << c.level);
     EXPECT_EQ(encoder.EcBlockCount(c.version, c.level), c.blocks);
     EXPECT_EQ(encoder.EcCodewordsPerBlock(c.version, c.level), c.ecPerBlock);
@@ -145,7 +153,8 @@ TEST(SymbolTables, ErrorCorrectionCharacteristics) {
     EXPECT_EQ(encoder.EcCodewordsPerBlock(v, 3), 30);
     EXPECT_EQ(encoder.EcCodewordsPerBlock(v, 4), 30);
   }
-  for (const auto& [v, l] : std::vector<std::pair<int, int>>{{0, 1}, {41, 1}, {-1, 1}, {1, 0}, {1, 5}}) {
+  for (const auto& [v, l] :
+       std::vector<std::pair<int, int>>{{0, 1}, {41, 1}, {-1, 1}, {1, 0}, {1, 5}}) {
     EXPECT_EQ(encoder.EcBlockCount(v, l), 0);
     EXPECT_EQ(encoder.EcCodewordsPerBlock(v, l), 0);
     EXPECT_EQ(encoder.DataCodewordCount(v, l), 0);

@@ -65,12 +65,9 @@ TEST(DrawBitmap, RefusesMissingHandlesAndEmptyTargets) {
     HBITMAP bitmap;
     int width, height;
   } cases[] = {
-      {nullptr, bitmap.get(), 4, 4},
-      {canvas.dc(), nullptr, 4, 4},
-      {canvas.dc(), bitmap.get(), 0, 4},
-      {canvas.dc(), bitmap.get(), 4, 0},
-      {canvas.dc(), bitmap.get(), -4, 4},
-      {canvas.dc(), bitmap.get(), 4, -1},
+      {nullptr, bitmap.get(), 4, 4},      {canvas.dc(), nullptr, 4, 4},
+      {canvas.dc(), bitmap.get(), 0, 4},  {canvas.dc(), bitmap.get(), 4, 0},
+      {canvas.dc(), bitmap.get(), -4, 4}, {canvas.dc(), bitmap.get(), 4, -1},
   };
   for (const Case& c : cases) {
     EXPECT_FALSE(DrawBitmap(c.dc, c.bitmap, 0, 0, c.width, c.height, 0, 0, 2, 2));
@@ -110,8 +107,8 @@ TEST(DrawBitmap, StretchesTheSourceRectangle) {
 // colour, the rest as the canvas was.
 void ExpectSpeckle(const testing::Capture& image, PixelBox background, PixelBox code,
                    int imageWidth, int imageHeight, std::span<const std::uint8_t> noise) {
-  const std::vector<bool> lit = ReferenceSpeckle(image.width, image.height, background, code,
-                                                 imageWidth, imageHeight, noise);
+  const std::vector<bool> lit =
+      ReferenceSpeckle(image.width, image.height, background, code, imageWidth, imageHeight, noise);
   int wrong = 0;
   int litCount = 0;
   for (int y = 0; y < image.height; ++y)

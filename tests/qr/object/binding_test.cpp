@@ -30,7 +30,7 @@ using testing::ReferenceSpeckle;
 constexpr RgbColor kOwnPaint = 0xFF00FF;  // what the host paints itself
 constexpr RgbColor kErase = 0x996633;     // the host class's background brush
 constexpr RgbColor kFill = 0x00FF00;
-constexpr RgbColor kPicture = 0x402010;   // a dark background picture
+constexpr RgbColor kPicture = 0x402010;  // a dark background picture
 constexpr RgbColor kLogoColour = 0x0000FF;
 constexpr RgbColor kWhite = 0xFFFFFF;
 constexpr RgbColor kBlack = 0x000000;
@@ -66,15 +66,15 @@ const char* HostClass() {
 
 // One top-level window for the run; each test puts its hosts into it.
 HWND Frame() {
-  static HWND frame = CreateWindowExA(WS_EX_TOPMOST, HostClass(), "binding test",
-                                      WS_POPUP | WS_VISIBLE, 30, 30, 420, 420, nullptr, nullptr,
-                                      GetModuleHandleA(nullptr), nullptr);
+  static HWND frame =
+      CreateWindowExA(WS_EX_TOPMOST, HostClass(), "binding test", WS_POPUP | WS_VISIBLE, 30, 30,
+                      420, 420, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
   return frame;
 }
 
 win::Window MakeHost(int width, int height) {
-  return win::Window(CreateWindowExA(0, HostClass(), "", WS_CHILD | WS_VISIBLE, 0, 0, width,
-                                     height, Frame(), nullptr, GetModuleHandleA(nullptr), nullptr));
+  return win::Window(CreateWindowExA(0, HostClass(), "", WS_CHILD | WS_VISIBLE, 0, 0, width, height,
+                                     Frame(), nullptr, GetModuleHandleA(nullptr), nullptr));
 }
 
 // Erases and paints the whole client now and reads back what it shows.
@@ -166,16 +166,14 @@ TEST(AttachToWindow, PlacesTheCodeByMode) {
     int width, height, mode, displaySize, version;
     PixelBox code;
   } cases[] = {
-      {200, 100, 0, 0, 1, {50, 0, 100, 100}},    // fit: square of the shorter side
-      {300, 300, 2, 0, 8, {124, 124, 51, 51}},   // centre, 1:1
-      {400, 300, 7, 150, 1, {250, 150, 150, 150}},
-      {120, 80, 1, 0, 1, {0, 0, 120, 80}},       // stretch
-      {200, 100, 5, 0, 1, {177, 0, 23, 23}},
-      {200, 100, 10, 46, 1, {0, 27, 46, 46}},
+      {200, 100, 0, 0, 1, {50, 0, 100, 100}},   // fit: square of the shorter side
+      {300, 300, 2, 0, 8, {124, 124, 51, 51}},  // centre, 1:1
+      {400, 300, 7, 150, 1, {250, 150, 150, 150}}, {120, 80, 1, 0, 1, {0, 0, 120, 80}},  // stretch
+      {200, 100, 5, 0, 1, {177, 0, 23, 23}},       {200, 100, 10, 46, 1, {0, 27, 46, 46}},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(::testing::Message() << "mode " << c.mode << " on " << c.width << " x "
-                                      << c.height);
+    SCOPED_TRACE(::testing::Message()
+                 << "mode " << c.mode << " on " << c.width << " x " << c.height);
     const QrCode code = CodeOfVersion(c.version);
     win::Window host = MakeHost(c.width, c.height);
     QrCode painter = code;  // a clone paints the same code
@@ -192,29 +190,60 @@ TEST(AttachToWindow, SetsThePictureBehindTheCode) {
     const char* name;
     int width, height, mode;
     DisplayOptions options;
-    PixelBox background;          // as far as it lies in the client
+    PixelBox background;           // as far as it lies in the client
     std::optional<PixelBox> code;  // none: display size 0 in modes 0 and 1
   } cases[] = {
-      {"top centre", 400, 300, 4, {.displaySize = 80, .background = Picture(200, 100, kPicture)},
-       {100, 0, 200, 100}, PixelBox{160, 10, 80, 80}},
-      {"fit, size 0", 300, 400, 0, {.background = Picture(200, 100, kPicture)},
-       {0, 125, 300, 150}, std::nullopt},
-      {"stretch, size 0", 300, 400, 1, {.background = Picture(200, 100, kPicture)},
-       {0, 0, 300, 400}, std::nullopt},
-      {"centre with offsets", 300, 300, 2,
+      {"top centre",
+       400,
+       300,
+       4,
+       {.displaySize = 80, .background = Picture(200, 100, kPicture)},
+       {100, 0, 200, 100},
+       PixelBox{160, 10, 80, 80}},
+      {"fit, size 0",
+       300,
+       400,
+       0,
+       {.background = Picture(200, 100, kPicture)},
+       {0, 125, 300, 150},
+       std::nullopt},
+      {"stretch, size 0",
+       300,
+       400,
+       1,
+       {.background = Picture(200, 100, kPicture)},
+       {0, 0, 300, 400},
+       std::nullopt},
+      {"centre with offsets",
+       300,
+       300,
+       2,
        {.background = Picture(100, 100, kPicture), .offsetX = 10, .offsetY = -5},
-       {100, 100, 100, 100}, PixelBox{148, 133, 23, 23}},
+       {100, 100, 100, 100},
+       PixelBox{148, 133, 23, 23}},
       // Only the width given: the height stays the picture's own.
-      {"width only", 300, 300, 2,
+      {"width only",
+       300,
+       300,
+       2,
        {.background = Picture(100, 100, kPicture), .backgroundWidth = 120},
-       {90, 100, 120, 100}, PixelBox{138, 138, 23, 23}},
-      {"bottom left, picture stretched", 300, 300, 9,
+       {90, 100, 120, 100},
+       PixelBox{138, 138, 23, 23}},
+      {"bottom left, picture stretched",
+       300,
+       300,
+       9,
        {.background = Picture(100, 100, kPicture), .backgroundWidth = 50, .backgroundHeight = 40},
-       {0, 260, 50, 40}, PixelBox{13, 268, 23, 23}},
+       {0, 260, 50, 40},
+       PixelBox{13, 268, 23, 23}},
       // Bytes that do not decode: no picture, offsets ignored.
-      {"undecodable picture", 300, 300, 2,
+      {"undecodable picture",
+       300,
+       300,
+       2,
        {.background = ByteBuffer{'B', 'M', 1, 2, 3}, .offsetX = 40},
-       {138, 138, 23, 23}, PixelBox{138, 138, 23, 23}},
+       {138, 138, 23, 23},
+       PixelBox{138, 138, 23, 23}},
   };
   const QrCode code = CodeOfVersion(1);
   for (const Case& c : cases) {
@@ -243,7 +272,11 @@ TEST(AttachToWindow, PastesTheLogo) {
       {"fit", 200, 100, 0, {}, {90, 45, 20, 10}},
       {"top left", 200, 100, 3, {}, {1, 6, 20, 10}},
       // Scaled with the picture (k = 1.5), also when the code is not shown.
-      {"fit over a picture", 300, 400, 0, {.background = Picture(200, 100, kPicture)},
+      {"fit over a picture",
+       300,
+       400,
+       0,
+       {.background = Picture(200, 100, kPicture)},
        {135, 192, 30, 15}},
   };
   const QrCode code = CodeOfVersion(1, {.logo = Picture(20, 10, kLogoColour)});
@@ -260,15 +293,17 @@ TEST(AttachToWindow, PastesTheLogo) {
 // A code without margins, so its last module column and row hold dark
 // modules, tripled onto a black picture with speckle.
 TEST(AttachToWindow, SpeckleSparesTheCodeAndOutlivesGenerate) {
-  QrCode code = CodeOfVersion(
-      1, {.marginLeft = 0, .marginBottom = 0, .marginTop = 0, .marginRight = 0});
+  QrCode code =
+      CodeOfVersion(1, {.marginLeft = 0, .marginBottom = 0, .marginTop = 0, .marginRight = 0});
   ASSERT_EQ(code.GetImageWidth(), 21);
   const testing::BitmapPixels modules = ReadBitmap(code.GetCodeBitmap());
   const std::vector<std::uint8_t> noise(code.NoiseBytes().begin(), code.NoiseBytes().end());
   win::Window host = MakeHost(300, 300);
   ASSERT_TRUE(code.AttachToWindow(host.get(), 2,
-                                  {.fillColour = kFill, .displaySize = 63,
-                                   .background = Picture(150, 150, kBlack), .speckle = true}));
+                                  {.fillColour = kFill,
+                                   .displaySize = 63,
+                                   .background = Picture(150, 150, kBlack),
+                                   .speckle = true}));
   const PixelBox background{75, 75, 150, 150};
   const PixelBox codeBox{118, 118, 63, 63};
   const std::vector<bool> lit = ReferenceSpeckle(300, 300, background, codeBox, 21, 21, noise);
@@ -325,14 +360,20 @@ TEST(AttachToWindow, StoresTheNineteenProperties) {
   win::Window host = MakeHost(300, 300);
   const LONG_PTR own = Procedure(host.get());
   ASSERT_TRUE(code.AttachToWindow(host.get(), 6,
-                                  {.fillColour = kNoFill, .displaySize = 40,
-                                   .background = Picture(100, 80, kPicture), .backgroundWidth = 90,
-                                   .backgroundHeight = 70, .offsetX = 7, .offsetY = -5,
+                                  {.fillColour = kNoFill,
+                                   .displaySize = 40,
+                                   .background = Picture(100, 80, kPicture),
+                                   .backgroundWidth = 90,
+                                   .backgroundHeight = 70,
+                                   .offsetX = 7,
+                                   .offsetY = -5,
                                    .speckle = true}));
   EXPECT_TRUE(code.IsAttached(host.get()));
   EXPECT_NE(Procedure(host.get()), own);
-  const long long expected[] = {own, 0, 23, 23, 6, 0, 20, 10, 0xEEFFEE, -1, 40, 0, 90, 70, 7, -5,
-                                0, static_cast<long long>(code.NoiseBytes().size()), 1};
+  const long long expected[] = {
+      own, 0,  23, 23, 6,  0, 20, 10, 0xEEFFEE,
+      -1,  40, 0,  90, 70, 7, -5, 0,  static_cast<long long>(code.NoiseBytes().size()),
+      1};
   for (int i = 0; i < 19; ++i) {
     SCOPED_TRACE(kDisplayProperties[i]);
     if (i == 1 || i == 5 || i == 11 || i == 16) {
@@ -594,9 +635,9 @@ TEST(AttachToWindow, ReleaseAndDestructionDetachEveryWindow) {
 }
 
 void BindAndPaint(QrCode& code, HWND window) {
-  ASSERT_TRUE(code.AttachToWindow(window, 2,
-                                  {.displaySize = 46, .background = Picture(90, 90, kPicture),
-                                   .offsetX = 3, .speckle = true}));
+  ASSERT_TRUE(code.AttachToWindow(
+      window, 2,
+      {.displaySize = 46, .background = Picture(90, 90, kPicture), .offsetX = 3, .speckle = true}));
   Render(window);
   ASSERT_TRUE(code.AttachToWindow(window, 0, {.fillColour = kNoFill}));
   Render(window);

@@ -43,8 +43,8 @@ inline std::vector<bool> ReferenceSpeckle(int canvasWidth, int canvasHeight, Pix
   std::size_t counter = 0;
   for (int y = y0; y < bottom; y += v) {
     for (int x = x0; x < right; x += u) {
-      const bool overlapsCode = x + u > code.x && x < code.x + code.width && y + v > code.y &&
-                                y < code.y + code.height;
+      const bool overlapsCode =
+          x + u > code.x && x < code.x + code.width && y + v > code.y && y < code.y + code.height;
       if (overlapsCode || NextNoiseBit(noise, counter) == 0) continue;
       for (int py = std::max(y, background.y); py < std::min(y + v, bottom); ++py)
         for (int px = std::max(x, background.x); px < std::min(x + u, right); ++px)

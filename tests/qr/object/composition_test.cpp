@@ -28,20 +28,22 @@ ByteBuffer TestCode() {
 
 TEST(ComposeOnBackground, OrsTheCodeOntoTheBackgroundAtItsPlace) {
   const ByteBuffer background = MakeBmp(400, 300, [](int, int) { return kBackground; });
-  const BmpPixels image(ComposeOnBackground(background, TestCode(), kSpeckle, 0, 0, false, {}, 51, 51, kOneModuleMargins));
+  const BmpPixels image(ComposeOnBackground(background, TestCode(), kSpeckle, 0, 0, false, {}, 51,
+                                            51, kOneModuleMargins));
   ASSERT_TRUE(image.valid());
   ASSERT_EQ(image.width(), 400);
   ASSERT_EQ(image.height(), 300);
-  EXPECT_EQ(image.At(99, 49), 0xFFFFFFu);        // the code's top-left corner
+  EXPECT_EQ(image.At(99, 49), 0xFFFFFFu);  // the code's top-left corner
   EXPECT_EQ(image.At(98, 49), kBackground);
   EXPECT_EQ(image.At(99, 48), kBackground);
-  EXPECT_EQ(image.At(298, 248), 0xFFFFFFu);      // its bottom-right corner
+  EXPECT_EQ(image.At(298, 248), 0xFFFFFFu);  // its bottom-right corner
   EXPECT_EQ(image.At(299, 249), kBackground);
   EXPECT_EQ(image.At(99 + 4, 49 + 4), kBackground);  // dark modules show the background
   EXPECT_EQ(image.At(99 + 3, 49 + 3), 0xFFFFFFu);
   EXPECT_EQ(image.At(0, 0), kBackground);
 
-  const BmpPixels shifted(ComposeOnBackground(background, TestCode(), kSpeckle, 10, -5, false, {}, 51, 51, kOneModuleMargins));
+  const BmpPixels shifted(ComposeOnBackground(background, TestCode(), kSpeckle, 10, -5, false, {},
+                                              51, 51, kOneModuleMargins));
   EXPECT_EQ(shifted.At(109, 44), 0xFFFFFFu);
   EXPECT_EQ(shifted.At(108, 44), kBackground);
 }
@@ -49,8 +51,10 @@ TEST(ComposeOnBackground, OrsTheCodeOntoTheBackgroundAtItsPlace) {
 TEST(ComposeOnBackground, SpecklesOnlyOutsideTheCode) {
   const ByteBuffer background = MakeBmp(400, 300, [](int, int) { return kBackground; });
   const std::vector<std::uint8_t> ones(4000, 0xFF);
-  const BmpPixels plain(ComposeOnBackground(background, TestCode(), kSpeckle, 0, 0, false, ones, 51, 51, kOneModuleMargins));
-  const BmpPixels speckled(ComposeOnBackground(background, TestCode(), kSpeckle, 0, 0, true, ones, 51, 51, kOneModuleMargins));
+  const BmpPixels plain(ComposeOnBackground(background, TestCode(), kSpeckle, 0, 0, false, ones, 51,
+                                            51, kOneModuleMargins));
+  const BmpPixels speckled(ComposeOnBackground(background, TestCode(), kSpeckle, 0, 0, true, ones,
+                                               51, 51, kOneModuleMargins));
   ASSERT_TRUE(plain.valid());
   ASSERT_TRUE(speckled.valid());
   EXPECT_EQ(speckled.At(0, 0), kSpeckle);
@@ -59,7 +63,8 @@ TEST(ComposeOnBackground, SpecklesOnlyOutsideTheCode) {
   // nothing changes.
   int changedInside = 0;
   for (int y = 49 + 8; y < 49 + 200 - 8; ++y)
-    for (int x = 99 + 8; x < 99 + 200 - 8; ++x) changedInside += plain.At(x, y) != speckled.At(x, y);
+    for (int x = 99 + 8; x < 99 + 200 - 8; ++x)
+      changedInside += plain.At(x, y) != speckled.At(x, y);
   EXPECT_EQ(changedInside, 0);
 }
 
@@ -71,10 +76,14 @@ TEST(ComposeOnBackground, SpeckleNeverLightensTheSymbol) {
   const std::vector<std::uint8_t> ones(20000, 0xFF);
   for (const int margin : {1, 0}) {
     const int unscaled = 49 + 2 * margin;
-    const ByteBuffer code = ScaleImageBytes(MakeBmp(unscaled, unscaled, [&](int x, int y) {
-      const bool ring = x < margin || y < margin || x >= unscaled - margin || y >= unscaled - margin;
-      return ring ? RgbColor{0xFFFFFF} : RgbColor{0};
-    }), 288, 288);
+    const ByteBuffer code = ScaleImageBytes(
+        MakeBmp(unscaled, unscaled,
+                [&](int x, int y) {
+                  const bool ring =
+                      x < margin || y < margin || x >= unscaled - margin || y >= unscaled - margin;
+                  return ring ? RgbColor{0xFFFFFF} : RgbColor{0};
+                }),
+        288, 288);
     ASSERT_FALSE(code.empty());
     const Margins margins{margin, margin, margin, margin};
     int lightenedPlacements = 0, ringCells = 0;

@@ -28,8 +28,8 @@ win::KernelHandle Open(const std::wstring& path, DWORD access, DWORD share, DWOR
 }
 
 std::string Read(const std::wstring& path) {
-  const win::KernelHandle file = Open(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                      OPEN_EXISTING);
+  const win::KernelHandle file =
+      Open(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING);
   if (!file) return "(cannot open)";
   std::string content;
   char buffer[4096];
@@ -43,8 +43,8 @@ void Write(const std::wstring& path, const std::string& content) {
   const win::KernelHandle file = Open(path, GENERIC_WRITE, 0, CREATE_ALWAYS);
   ASSERT_TRUE(file);
   DWORD written = 0;
-  ASSERT_TRUE(WriteFile(file.get(), content.data(), static_cast<DWORD>(content.size()), &written,
-                        nullptr));
+  ASSERT_TRUE(
+      WriteFile(file.get(), content.data(), static_cast<DWORD>(content.size()), &written, nullptr));
 }
 
 DWORD LinkCount(const std::wstring& path) {

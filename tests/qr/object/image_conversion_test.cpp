@@ -26,7 +26,8 @@ bool StartsWith(const ByteBuffer& bytes, const std::vector<std::uint8_t>& prefix
   return bytes.size() >= prefix.size() && std::equal(prefix.begin(), prefix.end(), bytes.begin());
 }
 bool EndsWith(const ByteBuffer& bytes, const std::vector<std::uint8_t>& suffix) {
-  return bytes.size() >= suffix.size() && std::equal(suffix.rbegin(), suffix.rend(), bytes.rbegin());
+  return bytes.size() >= suffix.size() &&
+         std::equal(suffix.rbegin(), suffix.rend(), bytes.rbegin());
 }
 
 TEST(BitmapToBmpBytes, WritesA44ByteHeaderAndPixelsFromByte58) {
@@ -42,7 +43,7 @@ TEST(BitmapToBmpBytes, WritesA44ByteHeaderAndPixelsFromByte58) {
   EXPECT_EQ(Le32(bytes, 10), 58u);          // pixel offset
   EXPECT_EQ(Le32(bytes, 14), 44u);          // information header size
   EXPECT_EQ(Le32(bytes, 18), 51u);
-  EXPECT_EQ(Le32(bytes, 22), 37u);          // positive: bottom-up rows
+  EXPECT_EQ(Le32(bytes, 22), 37u);  // positive: bottom-up rows
   EXPECT_EQ(Le32(bytes, 30), static_cast<std::uint32_t>(BI_RGB));
   const int bits = Le16(bytes, 28);
   EXPECT_EQ(bytes.size(), 58u + ((51u * bits + 31) / 32) * 4 * 37);
@@ -52,7 +53,8 @@ TEST(BitmapToBmpBytes, WritesA44ByteHeaderAndPixelsFromByte58) {
   const auto direct = ReadBitmap(bitmap.get());
   int wrong = 0;
   for (int y = 0; y < 37; ++y)
-    for (int x = 0; x < 51; ++x) wrong += pixels.At(x, y) != Checker(x, y) || direct.At(x, y) != Checker(x, y);
+    for (int x = 0; x < 51; ++x)
+      wrong += pixels.At(x, y) != Checker(x, y) || direct.At(x, y) != Checker(x, y);
   EXPECT_EQ(wrong, 0);
 }
 
@@ -72,8 +74,10 @@ TEST(BmpReaders, FailOnShortBytes) {
     SCOPED_TRACE(length);
     const ByteBuffer cut(good.begin(), good.begin() + length);
     EXPECT_TRUE(ScaleImageBytes(cut, 40, 40).empty());
-    EXPECT_TRUE(ComposeOnBackground(cut, good, 0xFFFFFF, 0, 0, true, good, 20, 20, {1, 1, 1, 1}).empty());
-    EXPECT_TRUE(ComposeOnBackground(good, cut, 0xFFFFFF, 0, 0, true, good, 20, 20, {1, 1, 1, 1}).empty());
+    EXPECT_TRUE(
+        ComposeOnBackground(cut, good, 0xFFFFFF, 0, 0, true, good, 20, 20, {1, 1, 1, 1}).empty());
+    EXPECT_TRUE(
+        ComposeOnBackground(good, cut, 0xFFFFFF, 0, 0, true, good, 20, 20, {1, 1, 1, 1}).empty());
     EXPECT_TRUE(OverlayLogo(cut, good, 0, 0).empty());
     EXPECT_TRUE(OverlayLogo(good, cut, 0, 0).empty());
     EXPECT_FALSE(BitmapFromImageBytes(cut));
@@ -96,7 +100,9 @@ TEST(ConvertImageBytes, WritesEachFormatWithNothingAfterItsEnd) {
       {2, {0xFF, 0xD8, 0xFF}, {0xFF, 0xD9}},
       {3, {'G', 'I', 'F', '8'}, {0x3B}},
       {4, {}, {}},
-      {5, {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A}, {'I', 'E', 'N', 'D', 0xAE, 0x42, 0x60, 0x82}},
+      {5,
+       {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A},
+       {'I', 'E', 'N', 'D', 0xAE, 0x42, 0x60, 0x82}},
   };
   for (const FormatCase& c : cases) {
     SCOPED_TRACE(c.type);
@@ -161,7 +167,9 @@ std::vector<int> Runs(const BmpPixels& image, int line, bool vertical) {
   const int length = vertical ? image.height() : image.width();
   for (int i = 0; i < length; ++i) {
     const RgbColor here = vertical ? image.At(line, i) : image.At(i, line);
-    const RgbColor before = i == 0 ? ~here : vertical ? image.At(line, i - 1) : image.At(i - 1, line);
+    const RgbColor before = i == 0     ? ~here
+                            : vertical ? image.At(line, i - 1)
+                                       : image.At(i - 1, line);
     if (here != before) runs.push_back(0);
     ++runs.back();
   }

@@ -47,9 +47,17 @@ void Emit(std::string_view format, const Fields& fields, const TextBytes& text) 
 
 int main() {
   namespace qr = varnelo::qr;
-  const std::vector<std::string> values = {
-      "a:b",  "a;b", "a,b", "a\\b", "say \"hi\"", "line 1\nline 2", "two\r\nlines\rthree",
-      "张三 福", "",    "Re: hi, all; \\ \"x\" :end", "100% #1 ?&=+ /[]"};
+  const std::vector<std::string> values = {"a:b",
+                                           "a;b",
+                                           "a,b",
+                                           "a\\b",
+                                           "say \"hi\"",
+                                           "line 1\nline 2",
+                                           "two\r\nlines\rthree",
+                                           "张三 福",
+                                           "",
+                                           "Re: hi, all; \\ \"x\" :end",
+                                           "100% #1 ?&=+ /[]"};
   constexpr double kStart = 45325.5;  // 2024-02-03 12:00
   const std::string plain = "plain";
   for (const std::string& v : values) {
@@ -66,8 +74,7 @@ int main() {
     Emit("mebkm", {{"TITLE", v}, {"URL", v}}, qr::MakeBookmark(v, v));
     Emit("wifi", {{"S", v}, {"T", "WPA"}, {"P", v}, {"H", "true"}},
          qr::MakeWifi(v, false, v, true));
-    Emit("mecard",
-         {{"N", v + "," + plain}, {"TEL", v}, {"TEL-AV", v}, {"EMAIL", v}, {"URL", v}},
+    Emit("mecard", {{"N", v + "," + plain}, {"TEL", v}, {"TEL-AV", v}, {"EMAIL", v}, {"URL", v}},
          qr::MakeMeCard({.namePart1 = v,
                          .namePart2 = plain,
                          .email = v,
@@ -78,9 +85,20 @@ int main() {
          {{"SUMMARY", v}, {"LOCATION", v}, {"DESCRIPTION", v}, {"DTSTART", "20240203T120000"}},
          qr::MakeEvent(v, kStart, kStart + 1, v, v));
     Emit("vcard",
-         {{"family", v}, {"given", plain}, {"TN", v}, {"ORG", v}, {"TITLE", v}, {"EMAIL;WORK", v},
-          {"TEL;CELL", v}, {"TEL;WORK", v}, {"TEL;HOME", v}, {"TEL;WORK,FAX", v},
-          {"TEL;HOME,FAX", v}, {"ADR;WORK", v}, {"ADR;HOME", v}, {"URL;WORK", v},
+         {{"family", v},
+          {"given", plain},
+          {"TN", v},
+          {"ORG", v},
+          {"TITLE", v},
+          {"EMAIL;WORK", v},
+          {"TEL;CELL", v},
+          {"TEL;WORK", v},
+          {"TEL;HOME", v},
+          {"TEL;WORK,FAX", v},
+          {"TEL;HOME,FAX", v},
+          {"ADR;WORK", v},
+          {"ADR;HOME", v},
+          {"URL;WORK", v},
           {"URL;HOME", v}},
          qr::MakeVCard({.familyName = v,
                         .givenName = plain,
@@ -97,7 +115,8 @@ int main() {
                         .homeAddress = v,
                         .workWebAddress = v,
                         .homeWebAddress = v}));
-    Emit("vcard", {{"family", plain}, {"given", v}}, qr::MakeVCard({.familyName = plain, .givenName = v}));
+    Emit("vcard", {{"family", plain}, {"given", v}},
+         qr::MakeVCard({.familyName = plain, .givenName = v}));
   }
   return 0;
 }

@@ -33,7 +33,8 @@ bool StartsWith(const ByteBuffer& bytes, std::initializer_list<std::uint8_t> pre
 // source column (or row), learnt from a picture whose neighbours all differ.
 std::vector<int> StretchBoundaries(int from, int to) {
   const ByteBuffer stripes = ScaleImageBytes(
-      MakeBmp(from, from, [](int x, int y) { return (x + y) % 2 ? RgbColor{0} : RgbColor{0xFFFFFF}; }),
+      MakeBmp(from, from,
+              [](int x, int y) { return (x + y) % 2 ? RgbColor{0} : RgbColor{0xFFFFFF}; }),
       to, to);
   const BmpPixels image(stripes);
   std::vector<int> starts;
@@ -66,7 +67,8 @@ TEST(EncodeToImageBytes, ApplicationImageIs288PixelsModuleByModule) {
     for (int column = 0; column < 51; ++column) {
       const RgbColor expected = code.Encoder().ModuleAt(row + 1, column + 1) ? 0 : 0xFFFFFF;
       for (int y = starts[row]; y < starts[row + 1]; ++y)
-        for (int x = starts[column]; x < starts[column + 1]; ++x) wrong += image.At(x, y) != expected;
+        for (int x = starts[column]; x < starts[column + 1]; ++x)
+          wrong += image.At(x, y) != expected;
     }
   EXPECT_EQ(wrong, 0);
 }
@@ -99,7 +101,8 @@ TEST(EncodeToImageBytes, WritesTheFiveFormatsAndRefusesOthers) {
     for (int x = 0; x < 100; ++x) wrong += fromPng.At(x, y) != fromBmp.At(x, y);
   EXPECT_EQ(wrong, 0);
 
-  for (int format : {5, -1, 100}) EXPECT_TRUE(code.EncodeToImageBytes({.size = 100}, format).empty()) << format;
+  for (int format : {5, -1, 100})
+    EXPECT_TRUE(code.EncodeToImageBytes({.size = 100}, format).empty()) << format;
 }
 
 TEST(EncodeToImageBytes, SetsTheCodeOntoABackground) {
@@ -117,16 +120,20 @@ TEST(EncodeToImageBytes, SetsTheCodeOntoABackground) {
   EXPECT_EQ(image.At(99 + 6, 49 + 6), kBackground);
 
   // Stretched background, shifted code.
-  const BmpPixels shifted(code.EncodeToImageBytes(
-      {.size = 200, .background = background, .backgroundWidth = 600, .backgroundHeight = 500,
-       .offsetX = 10, .offsetY = -20}));
+  const BmpPixels shifted(code.EncodeToImageBytes({.size = 200,
+                                                   .background = background,
+                                                   .backgroundWidth = 600,
+                                                   .backgroundHeight = 500,
+                                                   .offsetX = 10,
+                                                   .offsetY = -20}));
   EXPECT_EQ(shifted.width(), 600);
   EXPECT_EQ(shifted.height(), 500);
   EXPECT_EQ(shifted.At(209, 129), 0xFFFFFFu);
   EXPECT_EQ(shifted.At(208, 129), kBackground);
 
   // A PNG background decodes too.
-  const BmpPixels fromPng(code.EncodeToImageBytes({.size = 200, .background = ConvertImageBytes(background, 5)}));
+  const BmpPixels fromPng(
+      code.EncodeToImageBytes({.size = 200, .background = ConvertImageBytes(background, 5)}));
   EXPECT_EQ(fromPng.width(), 400);
   EXPECT_EQ(fromPng.At(98, 49), kBackground);
 }
@@ -139,8 +146,9 @@ TEST(EncodeToImageBytes, LeavesOutABackgroundThatDoesNotDecode) {
   ByteBuffer cutPng = ConvertImageBytes(MakeBmp(40, 40, [](int, int) { return kBackground; }), 5);
   cutPng.resize(30);
   for (const ByteBuffer& bad : {garbage, cutPng})
-    EXPECT_EQ(code.EncodeToImageBytes({.size = 200, .background = bad, .offsetX = 30, .speckle = true}),
-              withoutBackground);
+    EXPECT_EQ(
+        code.EncodeToImageBytes({.size = 200, .background = bad, .offsetX = 30, .speckle = true}),
+        withoutBackground);
 }
 
 TEST(EncodeToImageBytes, SpecklesAroundTheCodeOnly) {
@@ -148,7 +156,8 @@ TEST(EncodeToImageBytes, SpecklesAroundTheCodeOnly) {
   ASSERT_TRUE(code.Generate(kAddress, {.version = 8, .level = 1, .lightColour = 0xF0FFF0}));
   const ByteBuffer background = MakeBmp(400, 300, [](int, int) { return kBackground; });
   const BmpPixels plain(code.EncodeToImageBytes({.size = 200, .background = background}));
-  const BmpPixels speckled(code.EncodeToImageBytes({.size = 200, .background = background, .speckle = true}));
+  const BmpPixels speckled(
+      code.EncodeToImageBytes({.size = 200, .background = background, .speckle = true}));
   ASSERT_TRUE(speckled.valid());
   int lightOutside = 0, changedInside = 0;
   for (int y = 0; y < 300; ++y)
@@ -186,7 +195,8 @@ TEST(EncodeToImageBytes, ColoursIgnoreTheirTopByte) {
     std::vector<RgbColor> seen;
     for (int y = 0; y < image.height(); ++y)
       for (int x = 0; x < image.width(); ++x)
-        if (std::find(seen.begin(), seen.end(), image.At(x, y)) == seen.end()) seen.push_back(image.At(x, y));
+        if (std::find(seen.begin(), seen.end(), image.At(x, y)) == seen.end())
+          seen.push_back(image.At(x, y));
     std::sort(seen.begin(), seen.end());
     return seen;
   };
@@ -198,12 +208,14 @@ TEST(EncodeToImageBytes, ColoursIgnoreTheirTopByte) {
   }
   // Speckle cells, the background under dark modules, light modules OR-ed
   // onto it.
-  EXPECT_EQ(colours(plain[1]), (std::vector<RgbColor>{0x00FF00, kBackground, kBackground | 0x00FF00}));
+  EXPECT_EQ(colours(plain[1]),
+            (std::vector<RgbColor>{0x00FF00, kBackground, kBackground | 0x00FF00}));
 }
 
 TEST(EncodeToImageBytes, PastesTheLogoOfTheLastGenerateThatHadOne) {
   QrCode code;
-  const ByteBuffer logo = ConvertImageBytes(MakeBmp(100, 100, [](int, int) { return RgbColor{0x0000FF}; }), 5);
+  const ByteBuffer logo =
+      ConvertImageBytes(MakeBmp(100, 100, [](int, int) { return RgbColor{0x0000FF}; }), 5);
   ASSERT_FALSE(logo.empty());
   ASSERT_TRUE(code.Generate(kAddress, {.version = 8, .level = 1, .logo = logo}));
   EXPECT_EQ(code.GetLogo(), logo);
@@ -217,7 +229,8 @@ TEST(EncodeToImageBytes, PastesTheLogoOfTheLastGenerateThatHadOne) {
   }
   // On a background the logo moves with the offsets.
   const ByteBuffer background = MakeBmp(400, 300, [](int, int) { return kBackground; });
-  const BmpPixels onBackground(code.EncodeToImageBytes({.size = 200, .background = background, .offsetX = 10, .offsetY = 5}));
+  const BmpPixels onBackground(code.EncodeToImageBytes(
+      {.size = 200, .background = background, .offsetX = 10, .offsetY = 5}));
   EXPECT_EQ(onBackground.At(160, 105), 0x0000FFu);
   EXPECT_NE(onBackground.At(159, 105), 0x0000FFu);
 
@@ -360,13 +373,16 @@ TEST(CopyToClipboard, PutsACopyOfTheCodeOrTheComposition) {
 
 TEST(ImageOutputs, LeaveNoGdiObjectsBehind) {
   QrCode code;
-  ASSERT_TRUE(code.Generate(kAddress, {.version = 8, .level = 1,
-                                      .logo = MakeBmp(30, 30, [](int, int) { return RgbColor{0xFF}; })}));
+  ASSERT_TRUE(
+      code.Generate(kAddress, {.version = 8, .level = 1, .logo = MakeBmp(30, 30, [](int, int) {
+                                                           return RgbColor{0xFF};
+                                                         })}));
   const ByteBuffer background = MakeBmp(300, 300, [](int, int) { return kBackground; });
   const std::filesystem::path path = std::filesystem::temp_directory_path() / "qr_object_gdi.png";
   auto outputs = [&] {
     for (int format = 0; format < 5; ++format) code.EncodeToImageBytes({.size = 288}, format);
-    code.EncodeToImageBytes({.size = 200, .background = background, .offsetX = 3, .speckle = true}, 4);
+    code.EncodeToImageBytes({.size = 200, .background = background, .offsetX = 3, .speckle = true},
+                            4);
     code.EncodeToImageBytes({.size = 200, .background = ByteBuffer(40, 1)}, 0);
     code.EncodeToImageBytes({}, 7);
     code.SaveImageToFile(path.string(), {.size = 100}, 4);

@@ -31,8 +31,8 @@ int PixelsUnlikeModules(const QrCode& code) {
   int wrong = 0;
   for (int y = 0; y < image.height(); ++y)
     for (int x = 0; x < image.width(); ++x) {
-      const RgbColor expected = code.Encoder().ModuleAt(y + 1, x + 1) ? code.GetDarkColour()
-                                                                       : code.GetLightColour();
+      const RgbColor expected =
+          code.Encoder().ModuleAt(y + 1, x + 1) ? code.GetDarkColour() : code.GetLightColour();
       wrong += image.At(x, y) != expected;
     }
   return wrong;
@@ -80,8 +80,13 @@ TEST(QrCode, ApplicationCodeIs51PixelsWithOneModuleMargins) {
 
 TEST(QrCode, MarginsAndColoursShapeTheImage) {
   QrCode code;
-  ASSERT_TRUE(code.Generate("HELLO", {.version = 1, .darkColour = 0xFF0000, .lightColour = 0x0000FF,
-                                      .marginLeft = 4, .marginBottom = 0, .marginTop = 2, .marginRight = 1}));
+  ASSERT_TRUE(code.Generate("HELLO", {.version = 1,
+                                      .darkColour = 0xFF0000,
+                                      .lightColour = 0x0000FF,
+                                      .marginLeft = 4,
+                                      .marginBottom = 0,
+                                      .marginTop = 2,
+                                      .marginRight = 1}));
   EXPECT_EQ(code.GetImageWidth(), 26);
   EXPECT_EQ(code.GetImageHeight(), 23);
   EXPECT_EQ(PixelsUnlikeModules(code), 0);
@@ -117,9 +122,8 @@ struct RefusedCase {
 
 TEST(QrCode, RefusesOutOfRangeSettingsBeforeStoringAnything) {
   const RefusedCase cases[] = {
-      {"version 41", {.version = 41}},   {"version -1", {.version = -1}},
-      {"level 5", {.level = 5}},         {"level -1", {.level = -1}},
-      {"mask 8", {.mask = 8}},           {"mask -2", {.mask = -2}},
+      {"version 41", {.version = 41}}, {"version -1", {.version = -1}}, {"level 5", {.level = 5}},
+      {"level -1", {.level = -1}},     {"mask 8", {.mask = 8}},         {"mask -2", {.mask = -2}},
   };
   for (const RefusedCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -160,7 +164,9 @@ TEST(QrCode, TextTooLongForTheVersionStoresTheSettingsButNoCode) {
 TEST(TextToUtf8, ConvertsFromTheAnsiCodePage) {
   if (GetACP() != 936) GTEST_SKIP() << "needs the GBK code page";
   EXPECT_EQ(TextToUtf8("\xB8\xA3"), (ByteBuffer{0xE7, 0xA6, 0x8F}));  // 福
-  EXPECT_EQ(TextToUtf8("A\xB8\xA3" "B"), (ByteBuffer{'A', 0xE7, 0xA6, 0x8F, 'B'}));
+  EXPECT_EQ(TextToUtf8("A\xB8\xA3"
+                       "B"),
+            (ByteBuffer{'A', 0xE7, 0xA6, 0x8F, 'B'}));
   EXPECT_TRUE(TextToUtf8("").empty());
   EXPECT_EQ(TextToUtf8(std::string("AB\0CD", 5)), (ByteBuffer{'A', 'B'}));  // ends at the zero
 }
@@ -265,7 +271,8 @@ LRESULT CALLBACK SwallowEverything(HWND, UINT, WPARAM, LPARAM) { return 0; }
 TEST(QrCode, DetachFromWindowLeavesWindowsItDidNotBindAlone) {
   QrCode code;
   EXPECT_FALSE(code.DetachFromWindow(nullptr));
-  HWND window = CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+  HWND window =
+      CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
   ASSERT_NE(window, nullptr);
   // A window subclassed the way the binding does it, but not by this object.
   const LONG_PTR own = GetWindowLongPtrA(window, GWLP_WNDPROC);
@@ -273,7 +280,8 @@ TEST(QrCode, DetachFromWindowLeavesWindowsItDidNotBindAlone) {
   SetPropA(window, "PRKIXQOCCV4YSX3JPH7G", reinterpret_cast<HANDLE>(own));
   EXPECT_FALSE(code.IsAttached(window));
   EXPECT_TRUE(code.DetachFromWindow(window));
-  EXPECT_EQ(GetWindowLongPtrA(window, GWLP_WNDPROC), reinterpret_cast<LONG_PTR>(&SwallowEverything));
+  EXPECT_EQ(GetWindowLongPtrA(window, GWLP_WNDPROC),
+            reinterpret_cast<LONG_PTR>(&SwallowEverything));
   EXPECT_NE(GetPropA(window, "PRKIXQOCCV4YSX3JPH7G"), nullptr);
   SetWindowLongPtrA(window, GWLP_WNDPROC, own);
   RemovePropA(window, "PRKIXQOCCV4YSX3JPH7G");

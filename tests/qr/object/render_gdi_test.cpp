@@ -29,14 +29,14 @@ struct RenderCase {
 
 TEST(RenderModuleMatrix, DrawsEveryModuleInsideALightBorder) {
   const RenderCase cases[] = {
-      {21, 1, 1, 1, 1, 0x000000, std::nullopt},       // default light colour: white
-      {21, 4, 0, 0, 2, 0x000000, 0xFFFFFF},           // unequal margins
-      {21, 0, 0, 0, 0, 0xFF0000, 0x0000FF},           // blue modules on red
-      {45, 3, 1, 2, 5, 0x123456, 0xABCDEF},           // stride 48 > size + 3
+      {21, 1, 1, 1, 1, 0x000000, std::nullopt},  // default light colour: white
+      {21, 4, 0, 0, 2, 0x000000, 0xFFFFFF},      // unequal margins
+      {21, 0, 0, 0, 0, 0xFF0000, 0x0000FF},      // blue modules on red
+      {45, 3, 1, 2, 5, 0x123456, 0xABCDEF},      // stride 48 > size + 3
   };
   for (const RenderCase& c : cases) {
-    SCOPED_TRACE(::testing::Message() << "size " << c.size << " margins " << c.left << ","
-                                      << c.top << "," << c.right << "," << c.bottom);
+    SCOPED_TRACE(::testing::Message() << "size " << c.size << " margins " << c.left << "," << c.top
+                                      << "," << c.right << "," << c.bottom);
     const std::vector<std::uint8_t> matrix = PatternMatrix(c.size);
     const int stride = (c.size + 3) & ~3;
     win::Bitmap bitmap = RenderModuleMatrix(matrix, c.size, c.size, c.left, c.top, c.right,
@@ -62,11 +62,11 @@ TEST(RenderModuleMatrix, DrawsEveryModuleInsideALightBorder) {
 TEST(RenderModuleMatrix, RefusesArgumentsThatDescribeNoImage) {
   const std::vector<std::uint8_t> matrix = PatternMatrix(21);
   const std::span<const std::uint8_t> shortMatrix(matrix.data(), 24 * 21 - 1);  // stride 24
-  EXPECT_FALSE(RenderModuleMatrix(shortMatrix, 21, 21));           // one byte short
-  EXPECT_FALSE(RenderModuleMatrix({}, 21, 21));                    // no bytes
-  EXPECT_FALSE(RenderModuleMatrix(matrix, 0, 21));                 // no width
-  EXPECT_FALSE(RenderModuleMatrix(matrix, 21, -1));                // negative height
-  EXPECT_FALSE(RenderModuleMatrix(matrix, 21, 21, -11, 0, -10));   // margins eat the width
+  EXPECT_FALSE(RenderModuleMatrix(shortMatrix, 21, 21));                        // one byte short
+  EXPECT_FALSE(RenderModuleMatrix({}, 21, 21));                                 // no bytes
+  EXPECT_FALSE(RenderModuleMatrix(matrix, 0, 21));                              // no width
+  EXPECT_FALSE(RenderModuleMatrix(matrix, 21, -1));                             // negative height
+  EXPECT_FALSE(RenderModuleMatrix(matrix, 21, 21, -11, 0, -10));       // margins eat the width
   EXPECT_FALSE(RenderModuleMatrix(matrix, 21, 21, 0x7FFFFFFF, 0, 1));  // width overflows
 }
 

@@ -75,10 +75,9 @@ const char* ParentClass() {
 constexpr POINT kFramePosition{760, 540};
 
 HWND Frame() {
-  static HWND frame = CreateWindowExA(WS_EX_TOPMOST, ParentClass(), "list test",
-                                      WS_POPUP | WS_VISIBLE, kFramePosition.x, kFramePosition.y,
-                                      340, 420, nullptr, nullptr, GetModuleHandleA(nullptr),
-                                      nullptr);
+  static HWND frame = CreateWindowExA(
+      WS_EX_TOPMOST, ParentClass(), "list test", WS_POPUP | WS_VISIBLE, kFramePosition.x,
+      kFramePosition.y, 340, 420, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
   return frame;
 }
 
@@ -211,8 +210,8 @@ BandCounts CountBand(const Capture& capture, int top, int bottom, int x0, int x1
 DWORD GdiObjects() {
   if (const DWORD count = GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS)) return count;
   PROCESS_BASIC_INFORMATION basic{};
-  if (NtQueryInformationProcess(GetCurrentProcess(), ProcessBasicInformation, &basic,
-                                sizeof(basic), nullptr) != 0) {
+  if (NtQueryInformationProcess(GetCurrentProcess(), ProcessBasicInformation, &basic, sizeof(basic),
+                                nullptr) != 0) {
     return 0;
   }
   const auto* peb = reinterpret_cast<const unsigned char*>(basic.PebBaseAddress);
@@ -495,13 +494,13 @@ TEST_F(ListBoxControlTest, ReleaseUnderALaterSubclassKeepsThatSubclassWorking) {
   ListBoxControl control;
   CreateAsApplication(control);
   const LRESULT ownBrush = SendMessageA(parent, WM_CTLCOLORLISTBOX, 0, 0);
-  below = reinterpret_cast<WNDPROC>(SetWindowLongPtrA(
-      parent, GWLP_WNDPROC,
-      reinterpret_cast<LONG_PTR>(+[](HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
-                                     -> LRESULT {
-        if (message == WM_USER + 7) ++seen;
-        return CallWindowProcA(below, hwnd, message, wParam, lParam);
-      })));
+  below = reinterpret_cast<WNDPROC>(
+      SetWindowLongPtrA(parent, GWLP_WNDPROC,
+                        reinterpret_cast<LONG_PTR>(
+                            +[](HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) -> LRESULT {
+                              if (message == WM_USER + 7) ++seen;
+                              return CallWindowProcA(below, hwnd, message, wParam, lParam);
+                            })));
   control.Release();
   // The later subclass stays on top and its messages still reach the
   // parent's own procedure; the control no longer answers.

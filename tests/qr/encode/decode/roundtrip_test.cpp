@@ -31,10 +31,14 @@ int CountWidth(Kind kind, int version) {
 int Capacity(Kind kind, int version, int bits) {
   const int r = bits - 4 - CountWidth(kind, version);
   switch (kind) {
-    case Kind::Numeric: return 3 * (r / 10) + (r % 10 >= 7 ? 2 : r % 10 >= 4 ? 1 : 0);
-    case Kind::Alphanumeric: return 2 * (r / 11) + (r % 11 >= 6 ? 1 : 0);
-    case Kind::Kanji: return r / 13;
-    default: return r / 8;
+    case Kind::Numeric:
+      return 3 * (r / 10) + (r % 10 >= 7 ? 2 : r % 10 >= 4 ? 1 : 0);
+    case Kind::Alphanumeric:
+      return 2 * (r / 11) + (r % 11 >= 6 ? 1 : 0);
+    case Kind::Kanji:
+      return r / 13;
+    default:
+      return r / 8;
   }
 }
 
@@ -42,10 +46,14 @@ int Capacity(Kind kind, int version, int bits) {
 int SegmentBits(Kind kind, int version, int count) {
   const int header = 4 + CountWidth(kind, version);
   switch (kind) {
-    case Kind::Numeric: return header + 10 * (count / 3) + (count % 3 == 2 ? 7 : count % 3 == 1 ? 4 : 0);
-    case Kind::Alphanumeric: return header + 11 * (count / 2) + 6 * (count % 2);
-    case Kind::Kanji: return header + 13 * count;
-    default: return header + 8 * count;
+    case Kind::Numeric:
+      return header + 10 * (count / 3) + (count % 3 == 2 ? 7 : count % 3 == 1 ? 4 : 0);
+    case Kind::Alphanumeric:
+      return header + 11 * (count / 2) + 6 * (count % 2);
+    case Kind::Kanji:
+      return header + 13 * count;
+    default:
+      return header + 8 * count;
   }
 }
 
@@ -55,14 +63,19 @@ int SegmentBits(Kind kind, int version, int count) {
 Bytes Content(Kind kind, int count, unsigned seed) {
   static const std::string kAlnum = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ $%*+-./:";
   static const std::vector<std::pair<std::uint8_t, std::uint8_t>> kKanji = {
-      {0x88, 0x9F}, {0x93, 0x5F}, {0xE4, 0xAA}, {0x8A, 0xBF}, {0x9F, 0xFC}, {0xE0, 0x40}, {0xEA, 0xA4}};
+      {0x88, 0x9F}, {0x93, 0x5F}, {0xE4, 0xAA}, {0x8A, 0xBF},
+      {0x9F, 0xFC}, {0xE0, 0x40}, {0xEA, 0xA4}};
   Bytes out;
   unsigned state = seed * 2654435761U + 1;
   auto next = [&] { return (state = state * 1103515245U + 12345U) >> 16; };
   for (int i = 0; i < count; ++i) {
     switch (kind) {
-      case Kind::Numeric: out.push_back(static_cast<std::uint8_t>('0' + next() % 10)); break;
-      case Kind::Alphanumeric: out.push_back(static_cast<std::uint8_t>(kAlnum[next() % 45])); break;
+      case Kind::Numeric:
+        out.push_back(static_cast<std::uint8_t>('0' + next() % 10));
+        break;
+      case Kind::Alphanumeric:
+        out.push_back(static_cast<std::uint8_t>(kAlnum[next() % 45]));
+        break;
       case Kind::Kanji: {
         const auto& pair = kKanji[next() % kKanji.size()];
         out.push_back(pair.first);
@@ -71,7 +84,9 @@ Bytes Content(Kind kind, int count, unsigned seed) {
       }
       case Kind::Byte: {
         const unsigned r = next() % 3;
-        out.push_back(static_cast<std::uint8_t>(r == 0 ? 'a' + next() % 26 : r == 1 ? 0xA0 + next() % 64 : next() % 32));
+        out.push_back(static_cast<std::uint8_t>(r == 0   ? 'a' + next() % 26
+                                                : r == 1 ? 0xA0 + next() % 64
+                                                         : next() % 32));
         break;
       }
       case Kind::Mixed: {
@@ -103,8 +118,8 @@ struct Case {
   // Expected outcome: the version chosen (0: do not check), or failure.
   bool fits = true;
   int expectVersion = 0;
-  int maxVersion = 0;                  // when set: chosen version at most this
-  std::optional<std::string> text;     // decoded text, when it matters
+  int maxVersion = 0;               // when set: chosen version at most this
+  std::optional<std::string> text;  // decoded text, when it matters
 };
 
 std::ostream& operator<<(std::ostream& out, const Case& c) { return out << c.name; }
@@ -130,8 +145,8 @@ std::vector<Case> BuildCases() {
         const Kind kind = static_cast<Kind>((mask + v) % 5);
         const int chars = Capacity(kind, v, DataBits(v, level));
         Case c;
-        c.name = "v" + std::to_string(v) + kLevelNames[level] + "_mask" + std::to_string(mask) + "_" +
-                 kindNames[static_cast<int>(kind)] + std::to_string(chars);
+        c.name = "v" + std::to_string(v) + kLevelNames[level] + "_mask" + std::to_string(mask) +
+                 "_" + kindNames[static_cast<int>(kind)] + std::to_string(chars);
         c.data = Content(kind, chars, static_cast<unsigned>(v * 32 + level * 8 + mask));
         c.level = level;
         c.mask = mask;
@@ -156,10 +171,10 @@ std::vector<Case> BuildCases() {
     int chars;
   };
   const std::vector<Known> known = {
-      {1, 1, Kind::Numeric, 41},     {1, 1, Kind::Alphanumeric, 25},  {1, 1, Kind::Byte, 17},
-      {1, 1, Kind::Kanji, 10},       {1, 4, Kind::Numeric, 17},       {1, 4, Kind::Byte, 7},
-      {10, 2, Kind::Byte, 213},      {40, 1, Kind::Numeric, 7089},    {40, 1, Kind::Alphanumeric, 4296},
-      {40, 1, Kind::Byte, 2953},     {40, 1, Kind::Kanji, 1817},      {40, 4, Kind::Byte, 1273},
+      {1, 1, Kind::Numeric, 41}, {1, 1, Kind::Alphanumeric, 25}, {1, 1, Kind::Byte, 17},
+      {1, 1, Kind::Kanji, 10},   {1, 4, Kind::Numeric, 17},      {1, 4, Kind::Byte, 7},
+      {10, 2, Kind::Byte, 213},  {40, 1, Kind::Numeric, 7089},   {40, 1, Kind::Alphanumeric, 4296},
+      {40, 1, Kind::Byte, 2953}, {40, 1, Kind::Kanji, 1817},     {40, 4, Kind::Byte, 1273},
       {40, 4, Kind::Kanji, 784},
   };
   for (const Known& k : known) {
@@ -199,7 +214,8 @@ std::vector<Case> BuildCases() {
           const int chars = Capacity(kind, v, capacity);
           if (capacity - SegmentBits(kind, v, chars) != shortfall) continue;
           Case c;
-          c.name = "terminator_cut_to_" + std::to_string(shortfall) + "_v" + std::to_string(v) + kLevelNames[level];
+          c.name = "terminator_cut_to_" + std::to_string(shortfall) + "_v" + std::to_string(v) +
+                   kLevelNames[level];
           c.data = Content(kind, chars, 11);
           c.level = level;
           c.expectVersion = v;
@@ -226,8 +242,9 @@ std::vector<Case> BuildCases() {
   }
 
   // Mixed segmentations whose text is checked: digits, capitals and lower case.
-  for (const char* text : {"ABC1234567", "1234567890ABCDEFGHIJ", "https://EXAMPLE.COM/0123456789/abc",
-                           "HELLO WORLD", "a", "123abc456DEF789ghi"}) {
+  for (const char* text :
+       {"ABC1234567", "1234567890ABCDEFGHIJ", "https://EXAMPLE.COM/0123456789/abc", "HELLO WORLD",
+        "a", "123abc456DEF789ghi"}) {
     Case c;
     c.name = std::string("text_") + std::to_string(cases.size());
     c.data = Bytes(text, text + std::char_traits<char>::length(text));

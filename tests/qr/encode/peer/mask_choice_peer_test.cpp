@@ -11,8 +11,9 @@
 namespace varnelo::qr {
 namespace {
 
-const qrcodegen::QrCode::Ecc kLevels[] = {qrcodegen::QrCode::Ecc::LOW, qrcodegen::QrCode::Ecc::MEDIUM,
-                                          qrcodegen::QrCode::Ecc::QUARTILE, qrcodegen::QrCode::Ecc::HIGH};
+const qrcodegen::QrCode::Ecc kLevels[] = {
+    qrcodegen::QrCode::Ecc::LOW, qrcodegen::QrCode::Ecc::MEDIUM, qrcodegen::QrCode::Ecc::QUARTILE,
+    qrcodegen::QrCode::Ecc::HIGH};
 
 TEST(QrcodegenPeer, AutomaticMaskAgreesAtEveryVersionAndLevel) {
   QrEncoder encoder;
@@ -26,10 +27,12 @@ TEST(QrcodegenPeer, AutomaticMaskAgreesAtEveryVersionAndLevel) {
         SCOPED_TRACE(testing::Message() << version << "-" << level << ", " << length << " bytes");
         std::vector<std::uint8_t> data(static_cast<std::size_t>(length));
         for (int i = 0; i < length; ++i) {
-          data[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(' ' + (i * 37 + version * 11 + level) % 95);
+          data[static_cast<std::size_t>(i)] =
+              static_cast<std::uint8_t>(' ' + (i * 37 + version * 11 + level) % 95);
         }
-        const auto peer = qrcodegen::QrCode::encodeSegments({qrcodegen::QrSegment::makeBytes(data)},
-                                                            kLevels[level - 1], version, version, -1, false);
+        const auto peer =
+            qrcodegen::QrCode::encodeSegments({qrcodegen::QrSegment::makeBytes(data)},
+                                              kLevels[level - 1], version, version, -1, false);
         EncodeOptions options;
         options.data = data;
         options.dataLength = length;
@@ -41,7 +44,8 @@ TEST(QrcodegenPeer, AutomaticMaskAgreesAtEveryVersionAndLevel) {
         ASSERT_EQ(encoder.Matrix().size, peer.getSize());
         int differences = 0;
         for (int y = 0; y < peer.getSize(); ++y) {
-          for (int x = 0; x < peer.getSize(); ++x) differences += encoder.Matrix().At(x, y) != (peer.getModule(x, y) ? 1 : 0);
+          for (int x = 0; x < peer.getSize(); ++x)
+            differences += encoder.Matrix().At(x, y) != (peer.getModule(x, y) ? 1 : 0);
         }
         EXPECT_EQ(differences, 0);
         ++picked[encoder.MaskPattern()];

@@ -11,8 +11,9 @@
 namespace varnelo::qr {
 namespace {
 
-const qrcodegen::QrCode::Ecc kLevels[] = {qrcodegen::QrCode::Ecc::LOW, qrcodegen::QrCode::Ecc::MEDIUM,
-                                          qrcodegen::QrCode::Ecc::QUARTILE, qrcodegen::QrCode::Ecc::HIGH};
+const qrcodegen::QrCode::Ecc kLevels[] = {
+    qrcodegen::QrCode::Ecc::LOW, qrcodegen::QrCode::Ecc::MEDIUM, qrcodegen::QrCode::Ecc::QUARTILE,
+    qrcodegen::QrCode::Ecc::HIGH};
 
 TEST(QrcodegenPeer, EveryVersionLevelAndMaskAgrees) {
   QrEncoder encoder;
@@ -25,9 +26,12 @@ TEST(QrcodegenPeer, EveryVersionLevelAndMaskAgrees) {
         // Full, nearly full (padding) and half-full symbols.
         const int length = mask < 3 ? capacity - mask : capacity / 2;
         std::vector<std::uint8_t> data(static_cast<std::size_t>(length));
-        for (int i = 0; i < length; ++i) data[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>('a' + (i * 7 + version) % 26);
-        const auto peer = qrcodegen::QrCode::encodeSegments({qrcodegen::QrSegment::makeBytes(data)},
-                                                            kLevels[level - 1], version, version, mask, false);
+        for (int i = 0; i < length; ++i)
+          data[static_cast<std::size_t>(i)] =
+              static_cast<std::uint8_t>('a' + (i * 7 + version) % 26);
+        const auto peer =
+            qrcodegen::QrCode::encodeSegments({qrcodegen::QrSegment::makeBytes(data)},
+                                              kLevels[level - 1], version, version, mask, false);
         EncodeOptions options;
         options.data = data;
         options.dataLength = length;
@@ -38,7 +42,8 @@ TEST(QrcodegenPeer, EveryVersionLevelAndMaskAgrees) {
         ASSERT_EQ(encoder.Matrix().size, peer.getSize());
         int differences = 0;
         for (int y = 0; y < peer.getSize(); ++y) {
-          for (int x = 0; x < peer.getSize(); ++x) differences += encoder.Matrix().At(x, y) != (peer.getModule(x, y) ? 1 : 0);
+          for (int x = 0; x < peer.getSize(); ++x)
+            differences += encoder.Matrix().At(x, y) != (peer.getModule(x, y) ? 1 : 0);
         }
         ASSERT_EQ(differences, 0);
       }
