@@ -5,12 +5,14 @@
 // Input layout: 8 option bytes, then the message.
 //   [0] version (signed), [1] level (signed), [2] mask (signed),
 //   [3..6] margins (signed), [7] bit 0: Kanji mode allowed,
-//   bit 1: dataLength claims more bytes than given.
+//   bit 1: dataLength claims more bytes than given, bit 2: automatic mask,
+//   bit 3: byte mode only.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <span>
 
+#include "qr/encode/mask_penalty.h"
 #include "qr/encode/qr_encoder.h"
 #include "tests/support/zxing_decode.h"
 
@@ -19,6 +21,16 @@ namespace {
 varnelo::qr::QrEncoder& Encoder() {
   static varnelo::qr::QrEncoder encoder;
   return encoder;
+}
+
+// A second encoder for the fixed-mask symbol the automatic choice must not lose to.
+varnelo::qr::QrEncoder& FixedMaskEncoder() {
+  static varnelo::qr::QrEncoder encoder;
+  return encoder;
+}
+
+int PenaltyOf(const varnelo::qr::ModuleMatrix& matrix) {
+  return varnelo::qr::ScoreMaskPenalty(matrix.cells, matrix.size, matrix.stride).Total();
 }
 
 [[noreturn]] void Fail(const char* what) {
@@ -45,6 +57,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* input, std::size_t siz
   options.marginRight = option(5);
   options.marginBottom = option(6);
   options.allowKanji = (input[7] & 1) != 0;
+  options.automaticMask = (input[7] & 4) != 0;
+  options.byteModeOnly = (input[7] & 8) != 0;
 
   QrEncoder& encoder = Encoder();
   const ModuleMatrix before = encoder.Matrix();
@@ -66,5 +80,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* input, std::size_t siz
   }
   const int level = option(1) >= 1 && option(1) <= 4 ? option(1) : 2;
   if (decoded.level != std::string(1, "LMQH"[level - 1])) Fail("wrong level");
+
+  // The automatic mask scores no worse than the pattern the input names.
+  if (options.automaticMask) {
+    EncodeOptions fixed = options;
+    fixed.automaticMask = false;
+    fixed.mask = option(2) & 7;
+    if (!FixedMaskEncoder().EncodeMatrix(fixed)) Fail("a fixed mask failed where automatic worked");
+    const ModuleMatrix& other = FixedMaskEncoder().Matrix();
+    if (other.size != matrix.size) Fail("the automatic mask changed the version");
+    if (PenaltyOf(matrix) > PenaltyOf(other)) Fail("the automatic mask lost to a fixed pattern");
+  }
   return 0;
 }
