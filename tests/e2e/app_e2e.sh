@@ -42,11 +42,11 @@ trap cleanup EXIT
 unset DISPLAY
 display_ensure || fail "no X display"
 wine_prepare || fail "the Wine prefix could not be prepared"
-scaled_prefix=
-if ((dpi != 96)); then
-  scaled_prefix=$work/prefix
-  wine_prefix_at_dpi "$dpi" "$scaled_prefix" || fail "no prefix at $dpi DPI"
-fi
+# A copy of the prefix, at 96 DPI too: its own wineserver, so Wine's desktop
+# process, which hands the clipboard to X, runs on this test's display rather
+# than on that of a wineserver the test run shares.
+scaled_prefix=$work/prefix
+wine_prefix_at_dpi "$dpi" "$scaled_prefix" || fail "no prefix at $dpi DPI"
 if [[ -n $app_test ]]; then
   VARNELO_EXPECT_DPI=$dpi wine_run "$app_test" --gtest_brief=1 --gtest_filter='AppDpi.*' ||
     fail "the layout checks at $dpi DPI failed"
