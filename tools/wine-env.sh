@@ -85,24 +85,34 @@ wine_start_session() {
 }
 
 # Makes sure DISPLAY names a working X server; starts Xvfb when there is none.
-# Sets VARNELO_XVFB_PID when it started one.
+# Xvfb picks a free display number itself (-displayfd), so two runs started
+# at once never end up on one display. Sets VARNELO_XVFB_PID when it started
+# one.
 display_ensure() {
   if [[ -n ${DISPLAY:-} ]] && xdpyinfo >/dev/null 2>&1; then
     return 0
   fi
-  local n
-  for n in $(seq 90 140); do
-    [[ -e /tmp/.X$n-lock || -e /tmp/.X11-unix/X$n ]] && continue
-    Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-    VARNELO_XVFB_PID=$!
+  local numfile n=
+  numfile=$(mktemp) || return 1
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$numfile" >/dev/null 2>&1 &
+  VARNELO_XVFB_PID=$!
+  local i
+  for i in $(seq 1 100); do
+    n=$(tr -dc '0-9' <"$numfile")
+    [[ -n $n ]] && break
+    kill -0 "$VARNELO_XVFB_PID" 2>/dev/null || break
+    sleep 0.1
+  done
+  rm -f "$numfile"
+  if [[ -n $n ]]; then
     export DISPLAY=":$n"
-    local i
     for i in $(seq 1 50); do
       xdpyinfo >/dev/null 2>&1 && return 0
       sleep 0.1
     done
-    kill "$VARNELO_XVFB_PID" 2>/dev/null || true
-  done
+  fi
+  kill "$VARNELO_XVFB_PID" 2>/dev/null || true
+  unset VARNELO_XVFB_PID
   echo "display: could not start Xvfb" >&2
   return 1
 }
