@@ -209,6 +209,26 @@ Step ReplaceThroughTemporary(const Target& target, std::span<const std::uint8_t>
   return Step::Ok();
 }
 
+Step CreateExclusively(const Target& target, std::span<const std::uint8_t> bytes) {
+  const std::string& path = target.path.native();
+  const int fd =
+      ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    // Something took the name since it was looked up: the usual route.
+    if (errno == EEXIST) return Step::InPlace();
+    return Step::Fail("create", Reason(errno));
+  }
+  int error = WriteAll(fd, bytes);
+  const int closed = Close(fd);
+  if (error == 0) error = closed;
+  if (error != 0) {
+    // The file is this call's own: nothing was there before it.
+    ::unlink(path.c_str());
+    return Step::Fail("create", Reason(error));
+  }
+  return Step::Ok();
+}
+
 Step WriteInPlace(const Target& target, std::span<const std::uint8_t> bytes) {
   const std::string& path = target.path.native();
   const int fd = ::open(path.c_str(), O_WRONLY | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
