@@ -28,34 +28,42 @@ constexpr std::uint8_t kFilterNone = 0;
 constexpr std::uint8_t kFilterUp = 2;
 
 // Bits go out least significant first; Huffman codes are stored reversed.
-// Whole words reach the buffer four bytes at a time.
+// The caller reserves room (Reserve) for what it puts.
 class BitWriter {
  public:
-  explicit BitWriter(std::vector<std::uint8_t>& out) : out_(out) {}
+  explicit BitWriter(std::vector<std::uint8_t>& out) : out_(out), at_(out.size()) {}
+
+  // Room for `bits` more bits.
+  void Reserve(std::size_t bits) { out_.resize(at_ + bits / 8 + 16); }
 
   void Put(std::uint32_t value, int count) {
     acc_ |= static_cast<std::uint64_t>(value) << used_;
     used_ += count;
     if (used_ >= 32) {
-      const auto word = static_cast<std::uint32_t>(acc_);
-      const std::uint8_t bytes[4] = {static_cast<std::uint8_t>(word), static_cast<std::uint8_t>(word >> 8),
-                                     static_cast<std::uint8_t>(word >> 16), static_cast<std::uint8_t>(word >> 24)};
-      out_.insert(out_.end(), bytes, bytes + 4);
+      std::uint8_t* to = out_.data() + at_;
+      to[0] = static_cast<std::uint8_t>(acc_);
+      to[1] = static_cast<std::uint8_t>(acc_ >> 8);
+      to[2] = static_cast<std::uint8_t>(acc_ >> 16);
+      to[3] = static_cast<std::uint8_t>(acc_ >> 24);
+      at_ += 4;
       acc_ >>= 32;
       used_ -= 32;
     }
   }
+  // The last bits, then the buffer cut to what was written.
   void Finish() {
     for (; used_ > 0; used_ -= 8) {
-      out_.push_back(static_cast<std::uint8_t>(acc_));
+      out_[at_++] = static_cast<std::uint8_t>(acc_);
       acc_ >>= 8;
     }
+    out_.resize(at_);
     acc_ = 0;
     used_ = 0;
   }
 
  private:
   std::vector<std::uint8_t>& out_;
+  std::size_t at_;
   std::uint64_t acc_ = 0;
   int used_ = 0;
 };
@@ -66,16 +74,17 @@ constexpr std::uint32_t Reverse(std::uint32_t code, int length) {
   return reversed;
 }
 
-constexpr std::array<int, 29> kLengthBase = {3,  4,  5,  6,  7,  8,  9,   10,  11,  13,
-                                             15, 17, 19, 23, 27, 31, 35,  43,  51,  59,
+constexpr std::array<int, 29> kLengthBase = {3,  4,  5,  6,   7,   8,   9,   10,  11, 13,
+                                             15, 17, 19, 23,  27,  31,  35,  43,  51, 59,
                                              67, 83, 99, 115, 131, 163, 195, 227, 258};
 constexpr std::array<int, 29> kLengthExtra = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2,
                                               2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
 constexpr std::array<int, 30> kDistanceBase = {
     1,   2,   3,   4,   5,   7,    9,    13,   17,   25,   33,   49,   65,    97,    129,
     193, 257, 385, 513, 769, 1025, 1537, 2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577};
-constexpr std::array<int, 30> kDistanceExtra = {0, 0, 0, 0, 1, 1, 2, 2,  3,  3,  4,  4,  5,  5,  6,
-                                                6, 7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13};
+constexpr std::array<int, 30> kDistanceExtra = {0, 0, 0,  0,  1,  1,  2,  2,  3,  3,
+                                                4, 4, 5,  5,  6,  6,  7,  7,  8,  8,
+                                                9, 9, 10, 10, 11, 11, 12, 12, 13, 13};
 
 // The length code (0..28, symbol 257 + code) of a copy of 3..258 bytes.
 constexpr std::array<std::uint8_t, kMaxMatch + 1> kLengthCode = [] {
@@ -122,19 +131,23 @@ std::array<std::uint8_t, N> CodeLengths(std::array<std::uint32_t, N> frequency, 
     std::sort(leaves.begin(), leaves.begin() + m, [&](std::uint16_t x, std::uint16_t y) {
       return frequency[x] != frequency[y] ? frequency[x] < frequency[y] : x < y;
     });
-    for (int i = 0; i < m; ++i) weight[static_cast<std::size_t>(i)] = frequency[leaves[static_cast<std::size_t>(i)]];
+    for (int i = 0; i < m; ++i)
+      weight[static_cast<std::size_t>(i)] = frequency[leaves[static_cast<std::size_t>(i)]];
     // Two queues: the sorted leaves and the inner nodes in the order made,
     // whose weights never fall.
     int leaf = 0, inner = m, made = m;
     auto take = [&] {
       const bool fromLeaves =
-          leaf < m && (inner == made || weight[static_cast<std::size_t>(leaf)] <= weight[static_cast<std::size_t>(inner)]);
+          leaf < m && (inner == made || weight[static_cast<std::size_t>(leaf)] <=
+                                            weight[static_cast<std::size_t>(inner)]);
       return fromLeaves ? leaf++ : inner++;
     };
     while (made < 2 * m - 1) {
       const int x = take(), y = take();
-      weight[static_cast<std::size_t>(made)] = weight[static_cast<std::size_t>(x)] + weight[static_cast<std::size_t>(y)];
-      parent[static_cast<std::size_t>(x)] = parent[static_cast<std::size_t>(y)] = static_cast<std::uint16_t>(made);
+      weight[static_cast<std::size_t>(made)] =
+          weight[static_cast<std::size_t>(x)] + weight[static_cast<std::size_t>(y)];
+      parent[static_cast<std::size_t>(x)] = parent[static_cast<std::size_t>(y)] =
+          static_cast<std::uint16_t>(made);
       ++made;
     }
     depth[static_cast<std::size_t>(made - 1)] = 0;
@@ -145,7 +158,8 @@ std::array<std::uint8_t, N> CodeLengths(std::array<std::uint32_t, N> frequency, 
       if (node < m) deepest = std::max<int>(deepest, depth[static_cast<std::size_t>(node)]);
     }
     if (deepest <= limit) {
-      for (int i = 0; i < m; ++i) lengths[leaves[static_cast<std::size_t>(i)]] = depth[static_cast<std::size_t>(i)];
+      for (int i = 0; i < m; ++i)
+        lengths[leaves[static_cast<std::size_t>(i)]] = depth[static_cast<std::size_t>(i)];
       return lengths;
     }
     for (std::uint32_t& f : frequency) {
@@ -246,9 +260,11 @@ class Deflater {
     const auto literalCodes = CanonicalCodes(literalLengths);
     const auto distanceCodes = CanonicalCodes(distanceLengths);
     int literals = kLiteralSymbols;
-    while (literals > 257 && literalLengths[static_cast<std::size_t>(literals - 1)] == 0) --literals;
+    while (literals > 257 && literalLengths[static_cast<std::size_t>(literals - 1)] == 0)
+      --literals;
     int distances = kDistanceSymbols;
-    while (distances > 1 && distanceLengths[static_cast<std::size_t>(distances - 1)] == 0) --distances;
+    while (distances > 1 && distanceLengths[static_cast<std::size_t>(distances - 1)] == 0)
+      --distances;
 
     // Both length lists as one sequence, runs shortened with 16 (repeat the
     // last 3..6 times), 17 (3..10 zeros) and 18 (11..138 zeros).
@@ -289,16 +305,24 @@ class Deflater {
     const auto lengthLengths = CodeLengths(lengthCount, 7);
     const auto lengthCodes = CanonicalCodes(lengthLengths);
     int sent = kLengthSymbols;
-    while (sent > 4 && lengthLengths[static_cast<std::size_t>(kLengthOrder[static_cast<std::size_t>(sent - 1)])] == 0) --sent;
+    while (
+        sent > 4 &&
+        lengthLengths[static_cast<std::size_t>(kLengthOrder[static_cast<std::size_t>(sent - 1)])] ==
+            0)
+      --sent;
 
     BitWriter bits(out);
+    // The header (at most 3 + 14 + 19 x 3 bits and 316 lengths of 7 + 7
+    // bits), every token (at most 15 + 5 + 15 + 13 bits) and the end.
+    bits.Reserve(74 + 316 * 14 + tokens_.size() * 48 + 15);
     bits.Put(1, 1);  // the final block
     bits.Put(2, 2);  // with its own Huffman codes
     bits.Put(static_cast<std::uint32_t>(literals - 257), 5);
     bits.Put(static_cast<std::uint32_t>(distances - 1), 5);
     bits.Put(static_cast<std::uint32_t>(sent - 4), 4);
     for (int i = 0; i < sent; ++i)
-      bits.Put(lengthLengths[static_cast<std::size_t>(kLengthOrder[static_cast<std::size_t>(i)])], 3);
+      bits.Put(lengthLengths[static_cast<std::size_t>(kLengthOrder[static_cast<std::size_t>(i)])],
+               3);
     static constexpr std::uint8_t kRepeatBits[3] = {2, 3, 7};
     for (const LengthToken& t : lengthTokens) {
       bits.Put(lengthCodes[t.symbol].bits, lengthCodes[t.symbol].length);
@@ -315,7 +339,8 @@ class Deflater {
       bits.Put(static_cast<std::uint32_t>(t.value - kLengthBase[static_cast<std::size_t>(l)]),
                kLengthExtra[static_cast<std::size_t>(l)]);
       const int d = DistanceCode(t.distance);
-      bits.Put(distanceCodes[static_cast<std::size_t>(d)].bits, distanceCodes[static_cast<std::size_t>(d)].length);
+      bits.Put(distanceCodes[static_cast<std::size_t>(d)].bits,
+               distanceCodes[static_cast<std::size_t>(d)].length);
       bits.Put(static_cast<std::uint32_t>(t.distance - kDistanceBase[static_cast<std::size_t>(d)]),
                kDistanceExtra[static_cast<std::size_t>(d)]);
     }
@@ -347,9 +372,17 @@ class Adler32 {
     a_ = (a_ + byte) % kAdlerModulus;
     b_ = (b_ + a_) % kAdlerModulus;
   }
-  // `count` zero bytes: a stays, b gains a for each.
-  void Zeros(std::uint64_t count) {
-    b_ = static_cast<std::uint32_t>((b_ + count % kAdlerModulus * a_) % kAdlerModulus);
+  // `rows` scanlines of one byte `filter` and `zeros` zero bytes. Each adds
+  // `filter` to a; b gains a (after the filter byte) once for the filter
+  // byte and once for every zero. Over the rows that sums to
+  // (zeros + 1) * (rows * a + filter * rows * (rows + 1) / 2).
+  void ZeroScanlines(std::uint64_t rows, std::uint8_t filter, std::uint64_t zeros) {
+    const std::uint64_t m = kAdlerModulus;
+    const std::uint64_t triangle = rows % 2 == 0 ? (rows / 2) % m * ((rows + 1) % m) % m
+                                                 : rows % m * (((rows + 1) / 2) % m) % m;
+    const std::uint64_t perByte = (rows % m * a_ + filter * triangle) % m;
+    b_ = static_cast<std::uint32_t>((b_ + (zeros + 1) % m * perByte) % m);
+    a_ = static_cast<std::uint32_t>((a_ + filter * (rows % m)) % m);
   }
   std::uint32_t Value() const { return (b_ << 16) | a_; }
 
@@ -359,7 +392,8 @@ class Adler32 {
 };
 
 void PutBigEndian(std::vector<std::uint8_t>& out, std::uint32_t value) {
-  for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<std::uint8_t>(value >> shift));
+  for (int shift = 24; shift >= 0; shift -= 8)
+    out.push_back(static_cast<std::uint8_t>(value >> shift));
 }
 
 // A chunk of the given type whose data the callback appends to `out`; its
@@ -412,10 +446,7 @@ void WriteImageData(const RepeatedRowImage& image, std::size_t rowBytes,
 
     const int zeroRows = image.repeat - 1;
     if (zeroRows == 0) continue;
-    for (int z = 0; z < zeroRows; ++z) {
-      adler.Update(kFilterUp);
-      adler.Zeros(rowBytes);
-    }
+    adler.ZeroScanlines(static_cast<std::uint64_t>(zeroRows), kFilterUp, rowBytes);
     // One zero scanline spelled out, the others copied from it.
     deflate.Literal(kFilterUp);
     deflate.Run(0, static_cast<int>(rowBytes));
@@ -457,18 +488,20 @@ bool WriteRepeatedRowPng(const RepeatedRowImage& image, std::vector<std::uint8_t
   Chunk(out, "IHDR", [&] {
     PutBigEndian(out, static_cast<std::uint32_t>(image.width));
     PutBigEndian(out, height);
-    out.push_back(1);                     // bit depth
-    out.push_back(image.grey ? 0 : 3);    // grey or palette
-    out.push_back(0);                     // deflate
-    out.push_back(0);                     // adaptive filters
-    out.push_back(0);                     // not interlaced
+    out.push_back(1);                   // bit depth
+    out.push_back(image.grey ? 0 : 3);  // grey or palette
+    out.push_back(0);                   // deflate
+    out.push_back(0);                   // adaptive filters
+    out.push_back(0);                   // not interlaced
   });
   if (!image.grey) {
     Chunk(out, "PLTE", [&] {
       for (const PngColour& c : image.colours) out.insert(out.end(), {c.red, c.green, c.blue});
     });
     if (image.colours[0].alpha != 0xFF || image.colours[1].alpha != 0xFF) {
-      Chunk(out, "tRNS", [&] { out.insert(out.end(), {image.colours[0].alpha, image.colours[1].alpha}); });
+      Chunk(out, "tRNS", [&] {
+        out.insert(out.end(), {image.colours[0].alpha, image.colours[1].alpha});
+      });
     }
   }
   if (image.dpi) {

@@ -74,8 +74,9 @@ TEST(PngWriterTest, ImagesReadBackPixelForPixel) {
     Bytes rows(rowBytes * static_cast<std::size_t>(c.rows));
     for (std::uint8_t& b : rows) {
       // Mostly runs of one module colour, as a scaled symbol has, with stray bytes.
-      b = c.fill >= 0 ? static_cast<std::uint8_t>(c.fill)
-                      : static_cast<std::uint8_t>(random() % 4 == 0 ? random() : (random() % 2) * 0xFF);
+      b = c.fill >= 0
+              ? static_cast<std::uint8_t>(c.fill)
+              : static_cast<std::uint8_t>(random() % 4 == 0 ? random() : (random() % 2) * 0xFF);
     }
     RepeatedRowImage image;
     image.width = c.width;
@@ -92,7 +93,8 @@ TEST(PngWriterTest, ImagesReadBackPixelForPixel) {
     for (const auto& [type, bytes] : Chunks(png)) {
       if (type == "IDAT") data.insert(data.end(), bytes.begin(), bytes.end());
     }
-    const std::size_t height = static_cast<std::size_t>(c.rows) * static_cast<std::size_t>(c.repeat);
+    const std::size_t height =
+        static_cast<std::size_t>(c.rows) * static_cast<std::size_t>(c.repeat);
     Bytes raw(height * (rowBytes + 1) + 1);
     uLongf rawSize = raw.size();
     ASSERT_EQ(uncompress(raw.data(), &rawSize, data.data(), data.size()), Z_OK);
