@@ -473,9 +473,12 @@ struct RowCounts {
   int blocks = 0;
   int dark = 0;
 };
+// Words: the words of a line when fixed (1 for symbols of up to 64 modules),
+// 0 to take them from the size.
+template <int Words>
 VARNELO_INLINE RowCounts CountRows(const Word* rows, int size) {
   RowCounts counts;
-  const int words = (size + 63) / 64;
+  const int words = Words != 0 ? Words : (size + 63) / 64;
   // Bits x where module x equals module x + 1 in a row.
   auto alike = [&](const Word* row, int i) {
     const Word next = (row[i] >> 1) | (i + 1 < words ? row[i + 1] << 63 : 0);
@@ -516,6 +519,7 @@ struct ScoreJob {
 
 // A finished symbol for every pattern (or the one symbol given), its
 // blocks and dark modules, then one scan of all their lines.
+template <int Words>
 VARNELO_INLINE void ScoreBody(const ScoreJob& job) {
   const int size = job.shape.size;
   const std::size_t block = static_cast<std::size_t>(size) * kLineWords;
@@ -529,7 +533,7 @@ VARNELO_INLINE void ScoreBody(const ScoreJob& job) {
       const auto& columnBits = kPatternBits.columns[pattern];
       const Word* freeColumns = job.free + block;
       for (int k = 0, phase = 0; k < size; ++k) {
-        for (int i = 0; i < job.shape.lineWords; ++i) {
+        for (int i = 0; i < (Words != 0 ? Words : job.shape.lineWords); ++i) {
           const int at = k * kLineWords + i;
           job.rows[at] = job.base[at] ^ (rowBits[phase][i] & job.free[at]);
           job.columns[at] = columns[at] ^ (columnBits[phase][i] & freeColumns[at]);
@@ -548,7 +552,7 @@ VARNELO_INLINE void ScoreBody(const ScoreJob& job) {
       rows = job.rows;
       columns = job.columns;
     }
-    counts[pattern] = CountRows(rows, size);
+    counts[pattern] = CountRows<Words>(rows, size);
     // Set 2p holds the symbol's columns (positions are its rows), set
     // 2p + 1 its rows.
     PutLines(job.shape, job.plane, 2 * pattern, rows);
@@ -565,10 +569,18 @@ VARNELO_INLINE void ScoreBody(const ScoreJob& job) {
   }
 }
 
-void ScorePlain(const ScoreJob& job) { ScoreBody(job); }
+// Symbols of up to 64 modules have one word a line, which the compiler
+// then knows.
+void ScorePlain(const ScoreJob& job) {
+  if (job.shape.lineWords == 1) return ScoreBody<1>(job);
+  ScoreBody<0>(job);
+}
 
 #ifdef VARNELO_SCAN_AVX2
-[[gnu::target("avx2,popcnt")]] void ScoreAvx2(const ScoreJob& job) { ScoreBody(job); }
+[[gnu::target("avx2,popcnt")]] void ScoreAvx2(const ScoreJob& job) {
+  if (job.shape.lineWords == 1) return ScoreBody<1>(job);
+  ScoreBody<0>(job);
+}
 #endif
 
 std::atomic<bool> wideScanAllowed{true};
