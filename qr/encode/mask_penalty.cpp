@@ -666,19 +666,34 @@ int MaskChooser::Choose(const SymbolLayout& layout, std::span<const std::uint8_t
   Word* rows = free + 2 * block;  // one pattern's finished symbol
   Word* columns = rows + block;
 
-  // Eight modules of a row at a time, packed into bits x..x+7 of its line.
+  // 8 x 8 modules at a time: each row's eight bytes (0/1) packed into bits
+  // x..x+7 of its row line; the eight rows shifted by their row number and
+  // merged give, in byte c, column x + c's bits for rows y..y+7.
   const std::uint8_t* function = layout.functionMask.data();
   auto pack = [&](Word* lines, auto bytesAt) {
-    std::fill_n(lines, block, Word{0});
-    for (int y = 0; y < size; ++y) {
+    Word* columnLines = lines + block;
+    std::fill_n(lines, 2 * block, Word{0});
+    for (int y = 0; y < size; y += 8) {
+      const int rowsHere = std::min(8, size - y);
       for (int x = 0; x < size; x += 8) {
-        const std::size_t at = static_cast<std::size_t>(y) * static_cast<std::size_t>(stride) +
-                               static_cast<std::size_t>(x);
-        lines[y * kLineWords + x / 64] |= PackBytes(bytesAt(at)) << (x % 64);
+        Word merged = 0;
+        for (int r = 0; r < rowsHere; ++r) {
+          const Word bytes =
+              bytesAt(static_cast<std::size_t>(y + r) * static_cast<std::size_t>(stride) +
+                      static_cast<std::size_t>(x)) &
+              0x0101010101010101ULL;
+          lines[(y + r) * kLineWords + x / 64] |= PackBytes(bytes) << (x % 64);
+          merged |= bytes << r;
+        }
+        const int columnsHere = std::min(8, size - x);
+        for (int c = 0; c < columnsHere; ++c) {
+          columnLines[(x + c) * kLineWords + y / 64] |= ((merged >> (8 * c)) & 0xFF) << (y % 64);
+        }
       }
+    }
+    for (int y = 0; y < size; ++y) {
       for (int i = 0; i < kLineWords; ++i) lines[y * kLineWords + i] &= LineMask(size, i);
     }
-    TransposeLines(lines, lines + block, size);
   };
   auto load = [](const std::uint8_t* from) {
     Word w;
