@@ -35,16 +35,12 @@ std::string TemporaryName() {
 
 FileWriteResult WriteNewFileSafely(const std::string& path, std::span<const std::uint8_t> bytes,
                                    PathText text) {
-  using file_platform::Kind;
   using file_platform::Step;
   if (!path.empty() && path.find('\0') == std::string::npos) {
-    const file_platform::Target target = file_platform::FindTarget(path, text);
-    if (target.kind == Kind::Missing) {
-      const Step step = file_platform::CreateExclusively(target, bytes);
-      if (step.outcome == Step::Done) return {true, {}};
-      if (step.outcome == Step::Failed)
-        return {false, "cannot " + step.action + " '" + path + "': " + step.reason};
-    }
+    const Step step = file_platform::CreateExclusively(path, text, bytes);
+    if (step.outcome == Step::Done) return {true, {}};
+    if (step.outcome == Step::Failed)
+      return {false, "cannot " + step.action + " '" + path + "': " + step.reason};
   }
   // Taken names, and the failures of unusable ones, as every save has them.
   return WriteFileSafely(path, bytes, text);

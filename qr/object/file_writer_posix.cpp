@@ -209,15 +209,13 @@ Step ReplaceThroughTemporary(const Target& target, std::span<const std::uint8_t>
   return Step::Ok();
 }
 
-Step CreateExclusively(const Target& target, std::span<const std::uint8_t> bytes) {
-  const std::string& path = target.path.native();
+Step CreateExclusively(const std::string& path, PathText, std::span<const std::uint8_t> bytes) {
+  // O_EXCL refuses any name that is there, a symbolic link included.
   const int fd =
       ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0666);
-  if (fd < 0) {
-    // Something took the name since it was looked up: the usual route.
-    if (errno == EEXIST) return Step::InPlace();
-    return Step::Fail("create", Reason(errno));
-  }
+  // A taken name, or one that cannot be made: the usual route looks at what
+  // is there, and reports what fails, as for every save.
+  if (fd < 0) return Step::InPlace();
   int error = WriteAll(fd, bytes);
   const int closed = Close(fd);
   if (error == 0) error = closed;

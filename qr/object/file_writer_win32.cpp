@@ -315,7 +315,9 @@ Step ReplaceThroughTemporary(const Target& target, std::span<const std::uint8_t>
 }
 
 // New files take the temporary route here as well.
-Step CreateExclusively(const Target&, std::span<const std::uint8_t>) { return Step::InPlace(); }
+Step CreateExclusively(const std::string&, PathText, std::span<const std::uint8_t>) {
+  return Step::InPlace();
+}
 
 Step WriteInPlace(const Target& target, std::span<const std::uint8_t> bytes) {
   const std::wstring& path = target.path.native();
