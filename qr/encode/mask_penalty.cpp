@@ -115,7 +115,7 @@ VARNELO_INLINE Word LineMask(int count, int word) {
 struct PlaneShape {
   int size = 0;
   int sets = 0;
-  int slotsPerWord = 1;
+  int slotsPerWord = 1;  // 1 or 2
   int slotBits = 64;
   int wordsPerSet = 1;
   int lineWords = 1;  // words of one line
@@ -161,12 +161,10 @@ struct PlaneShape {
   }
   // The bits of plane word w that are lines.
   Word Valid(int w) const {
+    if (slotsPerWord == 1) return SetOf(w, 0) < 0 ? 0 : LineMask(size, w % wordsPerSet);
     Word valid = 0;
-    for (int q = 0; q < slotsPerWord; ++q) {
-      const int set = SetOf(w, q);
-      if (set < 0) continue;
-      valid |=
-          slotsPerWord > 1 ? LineMask(size, 0) << (q * slotBits) : LineMask(size, w % wordsPerSet);
+    for (int q = 0; q < 2; ++q) {
+      if (SetOf(w, q) >= 0) valid |= LineMask(size, 0) << (q * slotBits);
     }
     return valid;
   }
