@@ -11,6 +11,7 @@
 
 #include "qr/cli/file_io.h"
 #include "qr/cli/make_code.h"
+#include "qr/object/file_writer.h"
 
 namespace varnelo::qr::cli {
 namespace {
@@ -216,8 +217,9 @@ int RunBatch(const Options& options, std::span<const std::uint8_t> logo) {
         failures[i] = code.error;
         continue;
       }
-      std::string error;
-      if (!WriteFileAtomically(job.path, code.image, error)) failures[i] = error;
+      // The names are new in most batches: made without a temporary file.
+      const FileWriteResult written = WriteNewFileSafely(job.path, code.image, PathText::Utf8);
+      if (!written) failures[i] = written.error;
     }
   };
   const unsigned cores = std::max(1u, std::thread::hardware_concurrency());

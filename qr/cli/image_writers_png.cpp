@@ -1,10 +1,9 @@
-// PNG in builds without the platform's image encoders, written with libpng:
-// one bit a pixel, grey for black on white and a two-colour palette (with
-// transparency where asked) otherwise, the DPI in a pHYs chunk when given.
-//
-// Every pixel row of a module row is the same, so the "up" filter turns all
-// but the first of them into zeros, which deflate stores in a few bytes; a
-// low compression level then costs little size and most of the time.
+// PNG in builds without the platform's image encoders: one bit a pixel, grey
+// for black on white and a two-colour palette (with transparency where
+// asked) otherwise, the DPI in a pHYs chunk when given. These are written by
+// png_writer, which knows that every module row is `scale` equal pixel rows;
+// a code with a logo is an RGBA image written with libpng, which also reads
+// the logo.
 #include <png.h>
 
 #include <algorithm>
@@ -14,6 +13,7 @@
 #include <cstring>
 
 #include "qr/cli/image_writers.h"
+#include "qr/cli/png_writer.h"
 
 namespace varnelo::qr::cli {
 namespace {
@@ -36,8 +36,23 @@ void OnError(png_structp png, png_const_charp message) {
 
 void OnWarning(png_structp, png_const_charp) {}
 
+// Sets bits from..to-1 of a packed row, most significant bit first.
+void SetBits(std::uint8_t* row, int from, int to) {
+  if (from >= to) return;
+  const int first = from / 8, last = (to - 1) / 8;
+  const auto head = static_cast<std::uint8_t>(0xFF >> (from % 8));
+  const auto tail = static_cast<std::uint8_t>(0xFF << (7 - (to - 1) % 8));
+  if (first == last) {
+    row[first] |= static_cast<std::uint8_t>(head & tail);
+    return;
+  }
+  row[first] |= head;
+  std::memset(row + first + 1, 0xFF, static_cast<std::size_t>(last - first - 1));
+  row[last] |= tail;
+}
+
 // Pixel rows of the symbol, bit 1 for dark, most significant bit first.
-// Fills `rows` with one packed row per module row.
+// Fills `rows` with one packed row per module row, margins included.
 void PackModuleRows(const ImageRequest& request, int side, std::vector<std::uint8_t>& rows,
                     std::size_t rowBytes) {
   const ModuleMatrix& matrix = request.encoder.Matrix();
@@ -47,30 +62,26 @@ void PackModuleRows(const ImageRequest& request, int side, std::vector<std::uint
   rows.assign(rowBytes * static_cast<std::size_t>(modules), 0);
   for (int my = 0; my < matrix.size; ++my) {
     std::uint8_t* row = rows.data() + rowBytes * static_cast<std::size_t>(my + margin);
-    for (int mx = 0; mx < matrix.size; ++mx) {
-      if (matrix.At(mx, my) == 0) continue;
-      for (int px = (mx + margin) * scale, end = px + scale; px < end && px < side; ++px) {
-        row[px / 8] |= static_cast<std::uint8_t>(0x80 >> (px % 8));
+    const std::uint8_t* cells = matrix.cells.data() + static_cast<std::size_t>(my) *
+                                                          static_cast<std::size_t>(matrix.stride);
+    // Each run of dark modules is one range of bits.
+    for (int mx = 0; mx < matrix.size;) {
+      if (cells[mx] == 0) {
+        ++mx;
+        continue;
       }
+      const int start = mx;
+      while (mx < matrix.size && cells[mx] != 0) ++mx;
+      SetBits(row, (start + margin) * scale, std::min(side, (mx + margin) * scale));
     }
   }
 }
 
-// What one PNG holds.
-struct PngImage {
-  int side = 0;   // pixels a side
-  int scale = 1;  // pixel rows a module row
-  std::size_t rowBytes = 0;
-  const std::vector<std::uint8_t>* moduleRows = nullptr;  // one packed row a module row
-  bool grey = true;                                       // 1-bit grey; else a two-colour palette
-  Colour light, dark;
-  std::optional<int> dpi;
-  const std::vector<std::uint8_t>* rgba = nullptr;  // with a logo: 8-bit RGBA pixels, side x side
-};
-
+// The code with a logo: 8-bit RGBA pixels, side x side, written with libpng.
 // libpng returns here by longjmp on an error; nothing below keeps a value
 // across that jump but the two handles, which are only read afterwards.
-bool WritePng(const PngImage& image, ByteBuffer& out, std::string& error) {
+bool WriteRgbaPng(const std::vector<std::uint8_t>& rgba, int side, std::optional<int> dpi,
+                  ByteBuffer& out, std::string& error) {
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &error, OnError, OnWarning);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
   if (!png || !info) {
@@ -85,44 +96,16 @@ bool WritePng(const PngImage& image, ByteBuffer& out, std::string& error) {
   png_set_write_fn(png, &out, AppendBytes, NoFlush);
   png_set_compression_level(png, kCompressionLevel);
   png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_UP);
-  const auto side = static_cast<png_uint_32>(image.side);
-  if (image.rgba) {
-    png_set_IHDR(png, info, side, side, 8, PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_BASE, PNG_FILTER_TYPE_BASE);
-  } else {
-    png_set_IHDR(png, info, side, side, 1,
-                 image.grey ? PNG_COLOR_TYPE_GRAY : PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_BASE, PNG_FILTER_TYPE_BASE);
-  }
-  if (!image.grey && !image.rgba) {
-    // Index 0 light, 1 dark, as the packed bits are.
-    const Colour& l = image.light;
-    const Colour& d = image.dark;
-    std::array<png_color, 2> palette = {png_color{l.red, l.green, l.blue},
-                                        png_color{d.red, d.green, d.blue}};
-    png_set_PLTE(png, info, palette.data(), 2);
-    if (l.alpha != 0xFF || d.alpha != 0xFF) {
-      std::array<png_byte, 2> alpha = {l.alpha, d.alpha};
-      png_set_tRNS(png, info, alpha.data(), 2, nullptr);
-    }
-  }
-  if (image.dpi) {
-    const auto perMetre = static_cast<png_uint_32>(std::lround(*image.dpi / 0.0254));
+  const auto pixels = static_cast<png_uint_32>(side);
+  png_set_IHDR(png, info, pixels, pixels, 8, PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_BASE, PNG_FILTER_TYPE_BASE);
+  if (dpi) {
+    const auto perMetre = static_cast<png_uint_32>(std::lround(*dpi / 0.0254));
     png_set_pHYs(png, info, perMetre, perMetre, PNG_RESOLUTION_METER);
   }
   png_write_info(png, info);
-  if (image.rgba) {
-    const std::size_t rowBytes = 4 * static_cast<std::size_t>(image.side);
-    for (std::size_t y = 0; y < side; ++y) png_write_row(png, image.rgba->data() + rowBytes * y);
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
-    return true;
-  }
-  const std::size_t moduleCount = image.moduleRows->size() / image.rowBytes;
-  for (std::size_t my = 0; my < moduleCount; ++my) {
-    const png_byte* row = image.moduleRows->data() + image.rowBytes * my;
-    for (int repeat = 0; repeat < image.scale; ++repeat) png_write_row(png, row);
-  }
+  const std::size_t rowBytes = 4 * static_cast<std::size_t>(side);
+  for (std::size_t y = 0; y < pixels; ++y) png_write_row(png, rgba.data() + rowBytes * y);
   png_write_end(png, nullptr);
   png_destroy_write_struct(&png, &info);
   return true;
@@ -231,31 +214,38 @@ std::vector<std::uint8_t> Composite(const ImageRequest& request, int side, const
 std::optional<ByteBuffer> MakePng(const ImageRequest& request, std::string& error) {
   const Options& options = request.options;
   const ModuleMatrix& matrix = request.encoder.Matrix();
-  PngImage image;
-  image.side = (matrix.size + 2 * options.margin) * options.scale;
-  image.scale = options.scale;
-  image.rowBytes = (static_cast<std::size_t>(image.side) + 7) / 8;
-  std::vector<std::uint8_t> moduleRows;
-  PackModuleRows(request, image.side, moduleRows, image.rowBytes);
-  image.moduleRows = &moduleRows;
-  image.dark = DarkColour(options);
-  image.light = LightColour(options);
-  image.grey = image.dark == Colour{0, 0, 0} && image.light == Colour{0xFF, 0xFF, 0xFF};
+  const int side = (matrix.size + 2 * options.margin) * options.scale;
+  const Colour dark = DarkColour(options), light = LightColour(options);
+  ByteBuffer out;
+  if (!request.logo.empty()) {
+    const std::optional<Picture> logo = ReadLogo(request.logo, error);
+    if (!logo) return std::nullopt;
+    if (!WriteRgbaPng(Composite(request, side, *logo), side, options.dpi, out, error))
+      return std::nullopt;
+    return out;
+  }
+
+  // One packed row a module row, kept by the thread for the next code.
+  thread_local std::vector<std::uint8_t> moduleRows;
+  const std::size_t rowBytes = (static_cast<std::size_t>(side) + 7) / 8;
+  PackModuleRows(request, side, moduleRows, rowBytes);
+  RepeatedRowImage image;
+  image.width = side;
+  image.rows = moduleRows;
+  image.repeat = options.scale;
+  image.grey = dark == Colour{0, 0, 0} && light == Colour{0xFF, 0xFF, 0xFF};
   if (image.grey) {
     // Grey, 1 bit: 0 is black, so dark modules are the zero bits.
     for (std::uint8_t& byte : moduleRows) byte = static_cast<std::uint8_t>(~byte);
   }
+  // Index 0 light, 1 dark, as the packed bits are.
+  image.colours[0] = {light.red, light.green, light.blue, light.alpha};
+  image.colours[1] = {dark.red, dark.green, dark.blue, dark.alpha};
   image.dpi = options.dpi;
-  std::vector<std::uint8_t> rgba;
-  if (!request.logo.empty()) {
-    const std::optional<Picture> logo = ReadLogo(request.logo, error);
-    if (!logo) return std::nullopt;
-    rgba = Composite(request, image.side, *logo);
-    image.rgba = &rgba;
+  if (!WriteRepeatedRowPng(image, out)) {
+    error = "PNG: the image is too large";
+    return std::nullopt;
   }
-  ByteBuffer out;
-  out.reserve(1024);
-  if (!WritePng(image, out, error)) return std::nullopt;
   return out;
 }
 

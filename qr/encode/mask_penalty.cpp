@@ -108,13 +108,14 @@ VARNELO_INLINE Word LineMask(int count, int word) {
   return bits >= 64 ? ~Word{0} : (Word{1} << bits) - 1;
 }
 
-// How line sets sit in the plane. A set is `size` lines; small symbols share
-// a word between sets (three of 21 lines, two of up to 32), larger ones give
-// each set whole words.
+// How line sets sit in the plane. A set is `size` lines; sets 2p and 2p + 1
+// are the two directions of one symbol (pattern p), so that every plane word
+// holds lines of one symbol only: small symbols (up to 32 modules) put both
+// sets in one word, larger ones give each set whole words.
 struct PlaneShape {
   int size = 0;
   int sets = 0;
-  int slotsPerWord = 1;
+  int slotsPerWord = 1;  // 1 or 2
   int slotBits = 64;
   int wordsPerSet = 1;
   int lineWords = 1;  // words of one line
@@ -126,7 +127,7 @@ struct PlaneShape {
     PlaneShape s;
     s.size = size;
     s.sets = sets;
-    s.slotsPerWord = size <= 21 ? 3 : size <= 32 ? 2 : 1;
+    s.slotsPerWord = size <= 32 ? 2 : 1;
     s.slotBits = 64 / s.slotsPerWord;
     s.lineWords = (size + 63) / 64;
     s.wordsPerSet = s.slotsPerWord > 1 ? 1 : s.lineWords;
@@ -153,28 +154,36 @@ struct PlaneShape {
     const int set = slotsPerWord > 1 ? w * slotsPerWord + q : (q == 0 ? w / wordsPerSet : -1);
     return set < sets ? set : -1;
   }
-  Word SlotMask(int q) const {
-    return slotsPerWord > 1 ? ((Word{1} << slotBits) - 1) << (q * slotBits) : ~Word{0};
+  // The symbol whose lines plane word w holds, or -1 for an unused word.
+  int SymbolOf(int w) const {
+    const int set = SetOf(w, 0);
+    return set < 0 ? -1 : set / 2;
   }
   // The bits of plane word w that are lines.
   Word Valid(int w) const {
+    if (slotsPerWord == 1) return SetOf(w, 0) < 0 ? 0 : LineMask(size, w % wordsPerSet);
     Word valid = 0;
-    for (int q = 0; q < slotsPerWord; ++q) {
-      const int set = SetOf(w, q);
-      if (set < 0) continue;
-      valid |=
-          slotsPerWord > 1 ? LineMask(size, 0) << (q * slotBits) : LineMask(size, w % wordsPerSet);
+    for (int q = 0; q < 2; ++q) {
+      if (SetOf(w, q) >= 0) valid |= LineMask(size, 0) << (q * slotBits);
     }
     return valid;
   }
 };
 
 // Puts one line set's bit lines (kLineWords words a position) into the plane.
+// The set in a word's first slot replaces what the word held, so the sets
+// of a word are put in slot order.
 VARNELO_INLINE void PutLines(const PlaneShape& shape, Word* plane, int set, const Word* lines) {
   const int shift = shape.Shift(set);
-  for (int k = 0; k < shape.size; ++k) {
-    for (int i = 0; i < shape.wordsPerSet; ++i) {
-      plane[shape.Index(set, i, k)] |= lines[k * kLineWords + i] << shift;
+  const bool first = set % shape.slotsPerWord == 0;
+  const auto step = static_cast<std::size_t>(shape.words);
+  for (int i = 0; i < shape.wordsPerSet; ++i) {
+    Word* to = plane + shape.Index(set, i, 0);
+    const Word* from = lines + i;
+    if (first) {
+      for (int k = 0; k < shape.size; ++k, to += step, from += kLineWords) *to = *from << shift;
+    } else {
+      for (int k = 0; k < shape.size; ++k, to += step, from += kLineWords) *to |= *from << shift;
     }
   }
 }
@@ -414,47 +423,45 @@ Derived CarveScratch(const PlaneShape& shape, std::vector<Word>& scratch) {
   return d;
 }
 
-// Runs and finder-like patterns of every line set in the plane, added to
-// tallies[set].
+// Runs and finder-like patterns of every symbol's lines in the plane, added
+// to tallies[symbol]. A plane word holds lines of one symbol only, so whole
+// words are counted.
 VARNELO_INLINE void ScanLinesBody(const PlaneShape& shape, const Word* plane, const Derived& d,
                                   LineTally* tallies) {
+  constexpr Word kAll = ~Word{0};
   std::array<std::uint8_t, kMaxSize> line{};
   for (int chunk = 0; chunk * kLanes < shape.usedWords; ++chunk) {
     ScanChunkBody(shape, plane, chunk, d);
     for (int j = 0; j < kLanes; ++j) {
       const int w = chunk * kLanes + j;
       if (w >= shape.usedWords) break;
-      for (int q = 0; q < shape.slotsPerWord; ++q) {
-        const int set = shape.SetOf(w, q);
-        if (set < 0) continue;
-        const Word slot = shape.SlotMask(q);
-        int runs = 0;
-        int finders = 0;
-        for (int k = 0; k < shape.size; ++k) {
-          const int at = k * kLanes + j;
-          // A run of length L >= 5 holds L - 4 windows of five alike; with its
-          // start counted twice more that is 3 + (L - 5).
-          runs += std::popcount(d.runs5[at] & slot) +
-                  (kRunWeight - 1) * std::popcount(d.runStarts[at] & slot);
-          if ((d.finders[at] & slot) != 0) {
-            finders += CountBulkFinders(d, plane + chunk * kLanes, shape.words, kLead + k, j, slot);
-          }
+      const int symbol = shape.SymbolOf(w);
+      if (symbol < 0) continue;
+      int runs = 0;
+      int finders = 0;
+      for (int k = 0; k < shape.size; ++k) {
+        const int at = k * kLanes + j;
+        // A run of length L >= 5 holds L - 4 windows of five alike; with its
+        // start counted twice more that is 3 + (L - 5).
+        runs += std::popcount(d.runs5[at]) + (kRunWeight - 1) * std::popcount(d.runStarts[at]);
+        if (d.finders[at] != 0) {
+          finders += CountBulkFinders(d, plane + chunk * kLanes, shape.words, kLead + k, j, kAll);
         }
-        // The few lines that may hold a wider pattern are walked run by run.
-        for (Word wide = d.wide[j] & slot & shape.Valid(w); wide != 0; wide &= wide - 1) {
-          const int bit = std::countr_zero(wide);
-          for (int k = 0; k < shape.size; ++k) {
-            line[static_cast<std::size_t>(k)] = static_cast<std::uint8_t>(
-                (plane[static_cast<std::size_t>(kLead + k) * static_cast<std::size_t>(shape.words) +
-                       static_cast<std::size_t>(w)] >>
-                 bit) &
-                1);
-          }
-          finders += CountWideFinders(line.data(), shape.size);
-        }
-        tallies[set].runs += runs;
-        tallies[set].finders += finders;
       }
+      // The few lines that may hold a wider pattern are walked run by run.
+      for (Word wide = d.wide[j] & shape.Valid(w); wide != 0; wide &= wide - 1) {
+        const int bit = std::countr_zero(wide);
+        for (int k = 0; k < shape.size; ++k) {
+          line[static_cast<std::size_t>(k)] = static_cast<std::uint8_t>(
+              (plane[static_cast<std::size_t>(kLead + k) * static_cast<std::size_t>(shape.words) +
+                     static_cast<std::size_t>(w)] >>
+               bit) &
+              1);
+        }
+        finders += CountWideFinders(line.data(), shape.size);
+      }
+      tallies[symbol].runs += runs;
+      tallies[symbol].finders += finders;
     }
   }
 }
@@ -464,9 +471,12 @@ struct RowCounts {
   int blocks = 0;
   int dark = 0;
 };
+// Words: the words of a line when fixed (1 for symbols of up to 64 modules),
+// 0 to take them from the size.
+template <int Words>
 VARNELO_INLINE RowCounts CountRows(const Word* rows, int size) {
   RowCounts counts;
-  const int words = (size + 63) / 64;
+  const int words = Words != 0 ? Words : (size + 63) / 64;
   // Bits x where module x equals module x + 1 in a row.
   auto alike = [&](const Word* row, int i) {
     const Word next = (row[i] >> 1) | (i + 1 < words ? row[i + 1] << 63 : 0);
@@ -507,6 +517,7 @@ struct ScoreJob {
 
 // A finished symbol for every pattern (or the one symbol given), its
 // blocks and dark modules, then one scan of all their lines.
+template <int Words>
 VARNELO_INLINE void ScoreBody(const ScoreJob& job) {
   const int size = job.shape.size;
   const std::size_t block = static_cast<std::size_t>(size) * kLineWords;
@@ -520,7 +531,7 @@ VARNELO_INLINE void ScoreBody(const ScoreJob& job) {
       const auto& columnBits = kPatternBits.columns[pattern];
       const Word* freeColumns = job.free + block;
       for (int k = 0, phase = 0; k < size; ++k) {
-        for (int i = 0; i < job.shape.lineWords; ++i) {
+        for (int i = 0; i < (Words != 0 ? Words : job.shape.lineWords); ++i) {
           const int at = k * kLineWords + i;
           job.rows[at] = job.base[at] ^ (rowBits[phase][i] & job.free[at]);
           job.columns[at] = columns[at] ^ (columnBits[phase][i] & freeColumns[at]);
@@ -539,28 +550,35 @@ VARNELO_INLINE void ScoreBody(const ScoreJob& job) {
       rows = job.rows;
       columns = job.columns;
     }
-    counts[pattern] = CountRows(rows, size);
-    // Set p holds the symbol's columns (positions are its rows), set
-    // patterns + p its rows.
-    PutLines(job.shape, job.plane, pattern, rows);
-    PutLines(job.shape, job.plane, patterns + pattern, columns);
+    counts[pattern] = CountRows<Words>(rows, size);
+    // Set 2p holds the symbol's columns (positions are its rows), set
+    // 2p + 1 its rows.
+    PutLines(job.shape, job.plane, 2 * pattern, rows);
+    PutLines(job.shape, job.plane, 2 * pattern + 1, columns);
   }
-  LineTally tallies[16] = {};
+  LineTally tallies[8] = {};
   ScanLinesBody(job.shape, job.plane, job.derived, tallies);
   for (int pattern = 0; pattern < patterns; ++pattern) {
     MaskPenalty& penalty = job.penalties[pattern];
-    penalty.runs = tallies[pattern].runs + tallies[patterns + pattern].runs;
+    penalty.runs = tallies[pattern].runs;
     penalty.blocks = kBlockWeight * counts[pattern].blocks;
-    penalty.finderLike =
-        kFinderWeight * (tallies[pattern].finders + tallies[patterns + pattern].finders);
+    penalty.finderLike = kFinderWeight * tallies[pattern].finders;
     penalty.balance = BalancePenalty(counts[pattern].dark, size * size);
   }
 }
 
-void ScorePlain(const ScoreJob& job) { ScoreBody(job); }
+// Symbols of up to 64 modules have one word a line, which the compiler
+// then knows.
+void ScorePlain(const ScoreJob& job) {
+  if (job.shape.lineWords == 1) return ScoreBody<1>(job);
+  ScoreBody<0>(job);
+}
 
 #ifdef VARNELO_SCAN_AVX2
-[[gnu::target("avx2,popcnt")]] void ScoreAvx2(const ScoreJob& job) { ScoreBody(job); }
+[[gnu::target("avx2,popcnt")]] void ScoreAvx2(const ScoreJob& job) {
+  if (job.shape.lineWords == 1) return ScoreBody<1>(job);
+  ScoreBody<0>(job);
+}
 #endif
 
 std::atomic<bool> wideScanAllowed{true};
@@ -573,13 +591,19 @@ void Score(const ScoreJob& job) {
   ScorePlain(job);
 }
 
-// Runs a job on the symbol lines in `bits` (base, free, rows, columns, each
-// size x kLineWords x 2 words apart as the job expects).
-void PrepareAndScore(ScoreJob& job, std::vector<Word>& plane, std::vector<Word>& scratch) {
-  plane.assign(job.shape.PlaneWords(), 0);
+// Runs a job with the plane and scratch buffers given. `fresh`: the buffers
+// are set up for the job's shape first; else they hold a job of the same
+// shape, whose light rows around the lines and constant derived rows stay
+// (every line row is written again).
+void PrepareAndScore(ScoreJob& job, std::vector<Word>& plane, std::vector<Word>& scratch,
+                     bool fresh) {
+  if (fresh || plane.size() != job.shape.PlaneWords()) {
+    plane.assign(job.shape.PlaneWords(), 0);
+    fresh = true;
+  }
   job.plane = plane.data();
   job.derived = CarveScratch(job.shape, scratch);
-  FillDerivedTail(job.shape, job.derived);
+  if (fresh) FillDerivedTail(job.shape, job.derived);
   Score(job);
 }
 
@@ -618,7 +642,7 @@ MaskPenalty ScoreMaskPenalty(std::span<const std::uint8_t> cells, int size, int 
   job.penalties = &penalty;
   std::vector<Word> plane;
   std::vector<Word> scratch;
-  PrepareAndScore(job, plane, scratch);
+  PrepareAndScore(job, plane, scratch, true);
   return penalty;
 }
 
@@ -639,31 +663,53 @@ int MaskChooser::Choose(const SymbolLayout& layout, std::span<const std::uint8_t
   Word* free = base + 2 * block;  // modules the mask applies to: rows, then columns
   Word* rows = free + 2 * block;  // one pattern's finished symbol
   Word* columns = rows + block;
-  std::fill_n(base, block, Word{0});
-  std::fill_n(free, block, Word{0});
 
-  const std::uint8_t* modules = layout.functionModules.data();
+  // 8 x 8 modules at a time: each row's eight bytes (0/1) packed into bits
+  // x..x+7 of its row line; the eight rows shifted by their row number and
+  // merged give, in byte c, column x + c's bits for rows y..y+7.
   const std::uint8_t* function = layout.functionMask.data();
-  const std::uint8_t* data = dataMatrix.data();
-  for (int y = 0; y < size; ++y) {
-    for (int x = 0; x < size; x += 8) {
-      const std::size_t at = static_cast<std::size_t>(y) * static_cast<std::size_t>(stride) +
-                             static_cast<std::size_t>(x);
-      Word m, f, v;
-      std::memcpy(&m, modules + at, 8);
-      std::memcpy(&f, function + at, 8);
-      std::memcpy(&v, data + at, 8);
-      const int word = y * kLineWords + x / 64;
-      base[word] |= PackBytes(m | (v & ~f)) << (x % 64);
-      free[word] |= PackBytes(~f) << (x % 64);
+  auto pack = [&](Word* lines, auto bytesAt) {
+    Word* columnLines = lines + block;
+    std::fill_n(lines, 2 * block, Word{0});
+    for (int y = 0; y < size; y += 8) {
+      const int rowsHere = std::min(8, size - y);
+      for (int x = 0; x < size; x += 8) {
+        Word merged = 0;
+        for (int r = 0; r < rowsHere; ++r) {
+          const Word bytes =
+              bytesAt(static_cast<std::size_t>(y + r) * static_cast<std::size_t>(stride) +
+                      static_cast<std::size_t>(x)) &
+              0x0101010101010101ULL;
+          lines[(y + r) * kLineWords + x / 64] |= PackBytes(bytes) << (x % 64);
+          merged |= bytes << r;
+        }
+        const int columnsHere = std::min(8, size - x);
+        for (int c = 0; c < columnsHere; ++c) {
+          columnLines[(x + c) * kLineWords + y / 64] |= ((merged >> (8 * c)) & 0xFF) << (y % 64);
+        }
+      }
     }
-    for (int i = 0; i < kLineWords; ++i) {
-      base[y * kLineWords + i] &= LineMask(size, i);
-      free[y * kLineWords + i] &= LineMask(size, i);
+    for (int y = 0; y < size; ++y) {
+      for (int i = 0; i < kLineWords; ++i) lines[y * kLineWords + i] &= LineMask(size, i);
     }
+  };
+  auto load = [](const std::uint8_t* from) {
+    Word w;
+    std::memcpy(&w, from, 8);
+    return w;
+  };
+  // The free modules belong to the layout: kept while it stays.
+  if (freeVersion_ != layout.version || freeSize_ != size || freeStride_ != stride) {
+    pack(free, [&](std::size_t at) { return ~load(function + at); });
+    freeVersion_ = layout.version;
+    freeSize_ = size;
+    freeStride_ = stride;
   }
-  TransposeLines(base, base + block, size);
-  TransposeLines(free, free + block, size);
+  const std::uint8_t* modules = layout.functionModules.data();
+  const std::uint8_t* data = dataMatrix.data();
+  pack(base, [&](std::size_t at) {
+    return load(modules + at) | (load(data + at) & ~load(function + at));
+  });
 
   ScoreJob job;
   job.shape = PlaneShape::For(size, 16);
@@ -673,7 +719,9 @@ int MaskChooser::Choose(const SymbolLayout& layout, std::span<const std::uint8_t
   job.rows = rows;
   job.columns = columns;
   job.penalties = penalties_;
-  PrepareAndScore(job, plane_, scratch_);
+  // The plane and scratch keep their constant rows while the size stays.
+  PrepareAndScore(job, plane_, scratch_, planeSize_ != size);
+  planeSize_ = size;
   int best = 0;
   for (int pattern = 1; pattern < 8; ++pattern) {
     if (penalties_[pattern].Total() < penalties_[best].Total()) best = pattern;

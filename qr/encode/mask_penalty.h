@@ -68,6 +68,12 @@ class MaskChooser {
   std::vector<std::uint64_t> bits_;
   std::vector<std::uint64_t> plane_;
   std::vector<std::uint64_t> scratch_;
+  // The layout whose free modules bits_ holds, and the symbol size the plane
+  // and scratch are set up for (0: none yet).
+  int freeVersion_ = 0;
+  int freeSize_ = 0;
+  int freeStride_ = 0;
+  int planeSize_ = 0;
 };
 
 }  // namespace varnelo::qr

@@ -33,6 +33,19 @@ std::string TemporaryName() {
 
 }  // namespace file_platform
 
+FileWriteResult WriteNewFileSafely(const std::string& path, std::span<const std::uint8_t> bytes,
+                                   PathText text) {
+  using file_platform::Step;
+  if (!path.empty() && path.find('\0') == std::string::npos) {
+    const Step step = file_platform::CreateExclusively(path, text, bytes);
+    if (step.outcome == Step::Done) return {true, {}};
+    if (step.outcome == Step::Failed)
+      return {false, "cannot " + step.action + " '" + path + "': " + step.reason};
+  }
+  // Taken names, and the failures of unusable ones, as every save has them.
+  return WriteFileSafely(path, bytes, text);
+}
+
 FileWriteResult WriteFileSafely(const std::string& path, std::span<const std::uint8_t> bytes,
                                 PathText text) {
   using file_platform::Kind;

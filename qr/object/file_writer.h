@@ -50,4 +50,13 @@ struct FileWriteResult {
 FileWriteResult WriteFileSafely(const std::string& path, std::span<const std::uint8_t> bytes,
                                 PathText text = PathText::SystemCodePage);
 
+// For many files written into a folder where they are expected to be new:
+// a name with nothing there is created exclusively under that name and
+// written, without a temporary file and a rename, and removed again when the
+// write fails; a reader may see it before it is complete. A name that is
+// taken, or taken meanwhile, is saved as WriteFileSafely saves it. On Windows
+// every file is saved as WriteFileSafely saves it.
+FileWriteResult WriteNewFileSafely(const std::string& path, std::span<const std::uint8_t> bytes,
+                                   PathText text = PathText::SystemCodePage);
+
 }  // namespace varnelo::qr

@@ -52,6 +52,13 @@ Target FindTarget(const std::string& path, PathText text);
 // is flushed before the rename; a new one is not.
 Step ReplaceThroughTemporary(const Target& target, std::span<const std::uint8_t> bytes);
 
+// A file made under the name `path` only if nothing (not even a link) is
+// there, written, and removed again on a failure; a new file is not flushed.
+// InPlaceInstead, changing nothing, when the name is taken or cannot be
+// made (the usual route then decides and reports), or where the platform
+// has no such step.
+Step CreateExclusively(const std::string& path, PathText text, std::span<const std::uint8_t> bytes);
+
 // Regular or Linked targets: the file itself rewritten, its new size reserved
 // first, the old tail cut, flushed.
 Step WriteInPlace(const Target& target, std::span<const std::uint8_t> bytes);

@@ -209,6 +209,24 @@ Step ReplaceThroughTemporary(const Target& target, std::span<const std::uint8_t>
   return Step::Ok();
 }
 
+Step CreateExclusively(const std::string& path, PathText, std::span<const std::uint8_t> bytes) {
+  // O_EXCL refuses any name that is there, a symbolic link included.
+  const int fd =
+      ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0666);
+  // A taken name, or one that cannot be made: the usual route looks at what
+  // is there, and reports what fails, as for every save.
+  if (fd < 0) return Step::InPlace();
+  int error = WriteAll(fd, bytes);
+  const int closed = Close(fd);
+  if (error == 0) error = closed;
+  if (error != 0) {
+    // The file is this call's own: nothing was there before it.
+    ::unlink(path.c_str());
+    return Step::Fail("create", Reason(error));
+  }
+  return Step::Ok();
+}
+
 Step WriteInPlace(const Target& target, std::span<const std::uint8_t> bytes) {
   const std::string& path = target.path.native();
   const int fd = ::open(path.c_str(), O_WRONLY | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);

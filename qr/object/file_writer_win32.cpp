@@ -314,6 +314,11 @@ Step ReplaceThroughTemporary(const Target& target, std::span<const std::uint8_t>
   return Step::Fail("replace", Reason(error));
 }
 
+// New files take the temporary route here as well.
+Step CreateExclusively(const std::string&, PathText, std::span<const std::uint8_t>) {
+  return Step::InPlace();
+}
+
 Step WriteInPlace(const Target& target, std::span<const std::uint8_t> bytes) {
   const std::wstring& path = target.path.native();
   HANDLE opened = INVALID_HANDLE_VALUE;

@@ -450,6 +450,55 @@ TEST_F(FileWriterTest, WriteFailureLeavesTheTargetAndNoTemporaryFile) {
   EXPECT_EQ(Entries(), (std::set<std::string>{"linked", "other", "single"}));
 }
 
+TEST_F(FileWriterTest, NewFilesAreCreatedUnderTheirNameAndTakenNamesSavedAsUsual) {
+  const auto saveNew = [](const fs::path& path, const std::string& text) {
+    return WriteNewFileSafely(path.string(), Bytes(text));
+  };
+  const mode_t mask = ::umask(022);
+  const FileWriteResult made = saveNew(dir_ / "new.png", "new content");
+  ::umask(mask);
+  ASSERT_TRUE(made) << made.error;
+  EXPECT_EQ(Read(dir_ / "new.png"), "new content");
+  EXPECT_EQ(Lstat(dir_ / "new.png").st_mode & 07777, 0644u);
+
+  // A taken name keeps the rules of every save: a regular file is replaced
+  // (a new file under the name, its mode kept), a link followed and kept.
+  Write(dir_ / "old.png", "old");
+  fs::permissions(dir_ / "old.png", fs::perms(0640));
+  const ino_t oldInode = Lstat(dir_ / "old.png").st_ino;
+  ASSERT_TRUE(saveNew(dir_ / "old.png", "replaced"));
+  EXPECT_EQ(Read(dir_ / "old.png"), "replaced");
+  EXPECT_NE(Lstat(dir_ / "old.png").st_ino, oldInode);
+  EXPECT_EQ(Lstat(dir_ / "old.png").st_mode & 07777, 0640u);
+  fs::create_directory(dir_ / "sub");
+  fs::create_symlink("sub/target.png", dir_ / "link.png");
+  ASSERT_TRUE(saveNew(dir_ / "link.png", "through the link"));
+  EXPECT_TRUE(fs::is_symlink(dir_ / "link.png"));
+  EXPECT_EQ(Read(dir_ / "sub" / "target.png"), "through the link");
+
+  // Failures: a missing folder, a folder, and an empty name.
+  EXPECT_FALSE(saveNew(dir_ / "missing" / "x.png", "x"));
+  EXPECT_FALSE(saveNew(dir_ / "sub", "x"));
+  EXPECT_TRUE(fs::is_directory(dir_ / "sub"));
+  EXPECT_FALSE(WriteNewFileSafely("", Bytes("x")));
+  EXPECT_EQ(Entries(), (std::set<std::string>{"link.png", "new.png", "old.png", "sub"}));
+  EXPECT_EQ(Entries(dir_ / "sub"), std::set<std::string>{"target.png"});
+}
+
+TEST_F(FileWriterTest, NewFileWhoseWriteFailsIsRemovedAgain) {
+  const auto limited = [] {
+    std::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{16, 16};
+    return ::setrlimit(RLIMIT_FSIZE, &limit) == 0;
+  };
+  const FileWriteResult result = InChild(limited, [&] {
+    return WriteNewFileSafely((dir_ / "new").string(), Bytes(std::string(100, 'n')));
+  });
+  EXPECT_FALSE(result);
+  EXPECT_NE(result.error.find("cannot create"), std::string::npos) << result.error;
+  EXPECT_TRUE(Entries().empty());
+}
+
 TEST_F(FileWriterTest, ParallelSavesIntoOneFolder) {
   constexpr int kThreads = 8, kFilesEach = 40;
   std::vector<std::thread> threads;
