@@ -108,13 +108,30 @@ int ReedSolomonEncoder::Init(int dataCount, int ecCount, const GaloisField* fiel
       if (!same) {
         productKey_.assign({field_.Size(), field_.Polynomial()});
         productKey_.insert(productKey_.end(), coefficients.begin(), coefficients.end());
-        products_.assign(
-            static_cast<std::size_t>(field_.Size()) * static_cast<std::size_t>(ecCount), 0);
-        for (int f = 1; f < field_.Size(); ++f) {
-          for (int j = 0; j < ecCount; ++j) {
-            products_[static_cast<std::size_t>(f * ecCount + j)] = static_cast<std::uint8_t>(
-                field_.Multiply(f, coefficients[static_cast<std::size_t>(j)]));
+        // A coder that moves between block sizes (symbols of several versions
+        // in a row) finds the tables it built before here instead of
+        // multiplying 255 x e products again. Per thread: no locking.
+        struct Built {
+          std::vector<std::int32_t> key;
+          std::vector<std::uint8_t> products;
+        };
+        constexpr std::size_t kKept = 16;
+        thread_local std::vector<Built> built;
+        const auto found = std::find_if(built.begin(), built.end(),
+                                        [&](const Built& b) { return b.key == productKey_; });
+        if (found != built.end()) {
+          products_ = found->products;
+        } else {
+          products_.assign(
+              static_cast<std::size_t>(field_.Size()) * static_cast<std::size_t>(ecCount), 0);
+          for (int f = 1; f < field_.Size(); ++f) {
+            for (int j = 0; j < ecCount; ++j) {
+              products_[static_cast<std::size_t>(f * ecCount + j)] = static_cast<std::uint8_t>(
+                  field_.Multiply(f, coefficients[static_cast<std::size_t>(j)]));
+            }
           }
+          if (built.size() == kKept) built.erase(built.begin());
+          built.push_back({productKey_, products_});
         }
       }
     }
