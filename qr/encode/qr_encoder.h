@@ -4,6 +4,7 @@
 // in render_gdi.h, Windows only).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -28,6 +29,16 @@ using EcLevel = int;
 
 // Segment modes, numbered in the order every cost tie is broken.
 enum class SegmentMode : int { Byte = 0, Numeric = 1, Alphanumeric = 2, Kanji = 3 };
+
+// A segment a caller built: a mode and the bytes of its characters. Numeric
+// takes the digits '0'..'9'; Alphanumeric the 45 characters 0-9, A-Z (upper
+// case only), space and $%*+-./:; Byte any byte; Kanji pairs of Shift JIS
+// bytes, the first 0x81..0x9F or 0xE0..0xEB, the second 0x40..0xFF (0x40..0xBF
+// after 0xEB). The bytes are the caller's and are read during the encode only.
+struct Segment {
+  SegmentMode mode = SegmentMode::Byte;
+  std::span<const std::uint8_t> data;
+};
 
 // Parameters of one encode. Omitted optionals take the defaults applied in
 // QrEncoder::EncodeMatrix: level 2 (M), mask -1 (pattern 0), dark 0,
@@ -103,6 +114,13 @@ class QrEncoder {
   // failure (negative version, data does not fit, released encoder) keeps
   // them and returns false.
   bool EncodeMatrix(const EncodeOptions& options);
+  // The pipeline for segments the caller built, in their order, each in its
+  // own mode: the same version choice, codewords, mask and margins as
+  // EncodeMatrix, whose options data, dataLength, allowKanji and byteModeOnly
+  // are not read here. Fails as EncodeMatrix does and also, keeping the stored
+  // symbol, when a segment holds a byte its mode cannot carry
+  // (InvalidSegmentByte) or more characters than its count field holds.
+  bool EncodeSegments(std::span<const Segment> segments, const EncodeOptions& options);
 
   // Segmentation. bits receives one bit (0/1) per byte. With measureOnly the
   // return value is the stream length plus 4 and nothing is written (an empty
@@ -112,6 +130,16 @@ class QrEncoder {
   int EncodeData(std::span<std::uint8_t> bits, std::span<const std::uint8_t> data, int length,
                  int version, bool measureOnly = false, bool allowKanji = true,
                  bool byteModeOnly = false) const;
+  // The stream of the caller's segments for a version 1..40 (the count field
+  // widths depend on it), terminator included: returns its length in bits, or
+  // -1, writing nothing, when a segment is invalid, holds more characters than
+  // its count field at that version allows, or the stream does not fit in bits.
+  static int EncodeSegmentData(std::span<std::uint8_t> bits, std::span<const Segment> segments,
+                               int version);
+  // The offset of the first byte of the segment its mode cannot carry (for a
+  // Kanji pair, its first byte; a Kanji segment of odd length fails at its last
+  // byte), or -1 when the segment is valid.
+  static std::ptrdiff_t InvalidSegmentByte(const Segment& segment);
   static int CharacterClass(std::uint8_t byte);
   static bool IsKanjiPair(std::uint8_t first, std::uint8_t second);
   static int AlphanumericValue(std::uint8_t byte);
@@ -148,6 +176,9 @@ class QrEncoder {
   Choice ChooseVersion(std::span<const std::uint8_t> data, int level, bool allowKanji,
                        bool byteModeOnly);
   bool Fits(int streamBits, int version, int level) const;
+  // Everything after the stream: codewords, placement, mask, format and
+  // margins; replaces the stored symbol and cannot fail.
+  void FinishSymbol(const EncodeOptions& options, int version, int level, int streamBits);
 
   GaloisField field_;
   ReedSolomonEncoder coder_;
