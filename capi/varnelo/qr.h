@@ -59,6 +59,11 @@ extern "C" {
 #define VARNELO_QR_ERROR_BAD_ARGUMENT 6
 /** An unexpected failure inside the library. */
 #define VARNELO_QR_ERROR_INTERNAL 7
+/**
+ * A segment given to varnelo_qr_encode_segments() holds a byte its mode cannot
+ * carry, has an unknown mode, or is a Kanji segment of odd length.
+ */
+#define VARNELO_QR_ERROR_BAD_SEGMENT 8
 /** @} */
 
 /** @name Error-correction levels (varnelo_qr_options::level)
@@ -71,6 +76,17 @@ extern "C" {
 
 /** varnelo_qr_options::mask: the pattern the standard's penalty rules score lowest. */
 #define VARNELO_QR_MASK_AUTO (-1)
+
+/** @name Segment modes (varnelo_qr_segment::mode)
+ *  The values are the mode indicators of the QR standard.
+ *  @{ */
+#define VARNELO_QR_MODE_NUMERIC 1      /**< digits '0'..'9' */
+#define VARNELO_QR_MODE_ALPHANUMERIC 2 /**< 0-9, A-Z (upper case), space and $%*+-./: */
+#define VARNELO_QR_MODE_BYTE 4         /**< any byte */
+/** Shift JIS pairs: first byte 0x81..0x9F or 0xE0..0xEB, second 0x40..0xFF (0x40..0xBF after 0xEB)
+ */
+#define VARNELO_QR_MODE_KANJI 8
+/** @} */
 
 /** @name Export formats (varnelo_qr_export())
  *  @{ */
@@ -139,6 +155,39 @@ VARNELO_QR_EXPORT int varnelo_qr_encode_text(const char* utf8, const varnelo_qr_
 VARNELO_QR_EXPORT int varnelo_qr_encode_bytes(const void* data, size_t length,
                                               const varnelo_qr_options* options,
                                               varnelo_qr_symbol** out);
+
+/**
+ * One segment of varnelo_qr_encode_segments(): a mode and the bytes of its
+ * characters (for Kanji, two bytes a character). The bytes stay the
+ * caller's; the library reads them during the call only.
+ */
+typedef struct varnelo_qr_segment {
+  /** One of the VARNELO_QR_MODE_ values. */
+  int mode;
+  /** The segment's bytes; may be NULL only when @p length is 0. */
+  const void* data;
+  /** Number of bytes at @p data; 0 is allowed (an empty segment). */
+  size_t length;
+} varnelo_qr_segment;
+
+/**
+ * Encodes segments the caller built, in their order and each in its own
+ * mode, in the smallest allowed version; options->allow_kanji is not read.
+ * @param segments @p count segments; may be NULL only when @p count is 0 (a
+ *        symbol with no data).
+ * @param count number of segments; more than 1970 never fit
+ *        (VARNELO_QR_ERROR_DATA_TOO_LONG, nothing read).
+ * @param options NULL for the defaults, else initialised by varnelo_qr_options_init().
+ * @param out receives a new symbol the caller frees with varnelo_qr_symbol_free();
+ *        left untouched on failure; must not be NULL.
+ * @return VARNELO_QR_OK; VARNELO_QR_ERROR_NULL_ARGUMENT (also for a segment with
+ *         NULL data and a nonzero length); VARNELO_QR_ERROR_BAD_OPTION;
+ *         VARNELO_QR_ERROR_BAD_SEGMENT; VARNELO_QR_ERROR_DATA_TOO_LONG;
+ *         VARNELO_QR_ERROR_OUT_OF_MEMORY.
+ */
+VARNELO_QR_EXPORT int varnelo_qr_encode_segments(const varnelo_qr_segment* segments, size_t count,
+                                                 const varnelo_qr_options* options,
+                                                 varnelo_qr_symbol** out);
 
 /**
  * The largest number of bytes a symbol of @p version at @p level holds in
