@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "capi/qr_c_shared.h"
 #include "qr/api/symbol.h"
 #include "varnelo/qr.h"
 
@@ -21,22 +22,14 @@ struct varnelo_qr_symbol {
   qr::Symbol symbol;
 };
 
+namespace varnelo::capi {
 namespace {
 
 // The options of the first release: every field up to allow_kanji. A caller
 // compiled against a later, longer struct is refused rather than half read.
 constexpr std::size_t kOptionsSizeV1 = offsetof(varnelo_qr_options, allow_kanji) + sizeof(int);
 
-template <typename F>
-int Guard(F&& body) {
-  try {
-    return body();
-  } catch (const std::bad_alloc&) {
-    return VARNELO_QR_ERROR_OUT_OF_MEMORY;
-  } catch (...) {
-    return VARNELO_QR_ERROR_INTERNAL;
-  }
-}
+}  // namespace
 
 int ReadOptions(const varnelo_qr_options* given, varnelo_qr_options& out) {
   varnelo_qr_options_init(&out);
@@ -63,22 +56,33 @@ qr::Options FrontDoorOptions(const varnelo_qr_options& options) {
   return request;
 }
 
+int ErrorCode(const qr::EncodeResult& result) {
+  if (result) return VARNELO_QR_OK;
+  switch (result.Error().kind) {
+    case qr::ErrorKind::DataTooLong:
+      return VARNELO_QR_ERROR_DATA_TOO_LONG;
+    case qr::ErrorKind::BadOption:
+      return VARNELO_QR_ERROR_BAD_OPTION;
+    case qr::ErrorKind::OutOfMemory:
+      return VARNELO_QR_ERROR_OUT_OF_MEMORY;
+    case qr::ErrorKind::BadSegment:
+      return VARNELO_QR_ERROR_BAD_SEGMENT;
+  }
+  return VARNELO_QR_ERROR_INTERNAL;
+}
+
+}  // namespace varnelo::capi
+
+namespace {
+
+using varnelo::capi::FrontDoorOptions;
+using varnelo::capi::Guard;
+using varnelo::capi::ReadOptions;
+
 // Hands a front-door result to the caller: the symbol into *out, or the
 // failure's code.
-int Deliver(const qr::EncodeResult& result, varnelo_qr_symbol** out) {
-  if (!result) {
-    switch (result.Error().kind) {
-      case qr::ErrorKind::DataTooLong:
-        return VARNELO_QR_ERROR_DATA_TOO_LONG;
-      case qr::ErrorKind::BadOption:
-        return VARNELO_QR_ERROR_BAD_OPTION;
-      case qr::ErrorKind::OutOfMemory:
-        return VARNELO_QR_ERROR_OUT_OF_MEMORY;
-      case qr::ErrorKind::BadSegment:
-        return VARNELO_QR_ERROR_BAD_SEGMENT;
-    }
-    return VARNELO_QR_ERROR_INTERNAL;
-  }
+int DeliverSymbol(const qr::EncodeResult& result, varnelo_qr_symbol** out) {
+  if (const int rc = varnelo::capi::ErrorCode(result); rc != VARNELO_QR_OK) return rc;
   *out = new varnelo_qr_symbol{result.Value()};
   return VARNELO_QR_OK;
 }
@@ -88,7 +92,7 @@ int EncodeBytes(const void* data, std::size_t length, const varnelo_qr_options* 
   if (!out || (!data && length > 0)) return VARNELO_QR_ERROR_NULL_ARGUMENT;
   varnelo_qr_options options;
   if (const int rc = ReadOptions(given, options); rc != VARNELO_QR_OK) return rc;
-  return Deliver(
+  return DeliverSymbol(
       qr::Symbol::FromBytes(std::span(static_cast<const std::uint8_t*>(data), data ? length : 0),
                             FrontDoorOptions(options)),
       out);
@@ -128,7 +132,7 @@ int EncodeSegments(const varnelo_qr_segment* segments, std::size_t count,
       parts[i].data =
           std::span(static_cast<const std::uint8_t*>(given_segment.data), given_segment.length);
   }
-  return Deliver(qr::Symbol::FromSegments(parts, FrontDoorOptions(options)), out);
+  return DeliverSymbol(qr::Symbol::FromSegments(parts, FrontDoorOptions(options)), out);
 }
 
 // Copies text into the caller's buffer with the two-call pattern; the
