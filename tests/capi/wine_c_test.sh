@@ -70,7 +70,7 @@ CASES
 wine_prepare || fail "the Wine prefix could not be prepared"
 display_ensure || fail "no X display"
 pid=
-trap '[[ -n $pid ]] && kill "$pid" 2>/dev/null; display_stop' EXIT
+trap 'if [[ -n $pid ]]; then kill "$pid" 2>/dev/null || true; fi; display_stop' EXIT
 text="https://example.org/window?host=c"
 # Not through a shell function: $! must be the program's own process.
 LC_ALL=$VARNELO_WINE_LOCALE LANG=$VARNELO_WINE_LOCALE \
@@ -125,4 +125,5 @@ dark=$(dark_middle "$work/detached.png")
 ((dark == 0)) || fail "$dark dark pixels in the middle of the window after the detach"
 kill "$pid" 2>/dev/null || true
 wait "$pid" 2>/dev/null || true
+pid=
 echo "wine_c_test: $cases texts printed alike by qr_text.exe and qrgen.exe; the window host's code read from the screen and gone after the detach"
