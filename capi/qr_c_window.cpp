@@ -22,15 +22,15 @@ struct varnelo_qr_window_code {
 namespace {
 
 // The display options of the first release: every field up to speckle.
-constexpr std::size_t kDisplaySizeV1 =
-    offsetof(varnelo_qr_display_options, speckle) + sizeof(int);
+constexpr std::size_t kDisplaySizeV1 = offsetof(varnelo_qr_display_options, speckle) + sizeof(int);
 
 bool IsColour(unsigned long colour) { return colour <= 0xFFFFFFUL; }
 
 int ReadDisplay(const varnelo_qr_display_options* given, varnelo_qr_display_options& out) {
   varnelo_qr_display_options_init(&out);
   if (!given) return VARNELO_QR_OK;
-  if (given->struct_size < kDisplaySizeV1 || given->struct_size > sizeof(varnelo_qr_display_options))
+  if (given->struct_size < kDisplaySizeV1 ||
+      given->struct_size > sizeof(varnelo_qr_display_options))
     return VARNELO_QR_ERROR_BAD_OPTION;
   std::memcpy(&out, given, given->struct_size);
   if (out.mode < VARNELO_QR_DISPLAY_FIT || out.mode > VARNELO_QR_DISPLAY_LEFT ||
@@ -103,8 +103,7 @@ int Attach(void* window, const char* utf8, const varnelo_qr_options* given,
   placement.offsetX = display.offset_x;
   placement.offsetY = display.offset_y;
   placement.speckle = display.speckle != 0;
-  if (!bound->code.AttachToWindow(hwnd, display.mode, placement))
-    return VARNELO_QR_ERROR_INTERNAL;
+  if (!bound->code.AttachToWindow(hwnd, display.mode, placement)) return VARNELO_QR_ERROR_INTERNAL;
   bound->window = hwnd;
   *out = bound.release();
   return VARNELO_QR_OK;

@@ -57,9 +57,9 @@ int main(int argc, char** argv) {
   window_class.lpszClassName = "VarneloQrWindow";
   if (!RegisterClassA(&window_class)) return 2;
   AdjustWindowRect(&frame, style, FALSE);
-  window = CreateWindowA("VarneloQrWindow", "Varnelo QR window", style, 40, 40,
-                         frame.right - frame.left, frame.bottom - frame.top, NULL, NULL,
-                         window_class.hInstance, NULL);
+  window =
+      CreateWindowA("VarneloQrWindow", "Varnelo QR window", style, 40, 40, frame.right - frame.left,
+                    frame.bottom - frame.top, NULL, NULL, window_class.hInstance, NULL);
   if (!window) return 2;
 
   varnelo_qr_options_init(&options);

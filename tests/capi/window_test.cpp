@@ -81,13 +81,13 @@ TEST(CApiWindow, BadArgumentsGetTheirCodesAndChangeNothing) {
   EXPECT_EQ(varnelo_qr_window_attach(window.get(), "x", nullptr, nullptr, nullptr),
             VARNELO_QR_ERROR_NULL_ARGUMENT);
   // A handle that names no window, and a window of another process.
-  EXPECT_EQ(varnelo_qr_window_attach(reinterpret_cast<void*>(0x7654321), "x", nullptr, nullptr,
-                                     &code),
-            VARNELO_QR_ERROR_BAD_ARGUMENT);
+  EXPECT_EQ(
+      varnelo_qr_window_attach(reinterpret_cast<void*>(0x7654321), "x", nullptr, nullptr, &code),
+      VARNELO_QR_ERROR_BAD_ARGUMENT);
   EXPECT_EQ(varnelo_qr_window_attach(GetDesktopWindow(), "x", nullptr, nullptr, &code),
             VARNELO_QR_ERROR_BAD_ARGUMENT);
-  EXPECT_EQ(varnelo_qr_window_attach(window.get(), std::string(3000, 'x').c_str(), nullptr,
-                                     nullptr, &code),
+  EXPECT_EQ(varnelo_qr_window_attach(window.get(), std::string(3000, 'x').c_str(), nullptr, nullptr,
+                                     &code),
             VARNELO_QR_ERROR_DATA_TOO_LONG);
 
   struct Case {
@@ -110,8 +110,7 @@ TEST(CApiWindow, BadArgumentsGetTheirCodesAndChangeNothing) {
        VARNELO_QR_ERROR_BAD_OPTION},
       {"struct size", [](varnelo_qr_display_options& d) { d.struct_size = 8; },
        VARNELO_QR_ERROR_BAD_OPTION},
-      {"background without bytes",
-       [](varnelo_qr_display_options& d) { d.background_length = 10; },
+      {"background without bytes", [](varnelo_qr_display_options& d) { d.background_length = 10; },
        VARNELO_QR_ERROR_NULL_ARGUMENT},
   };
   for (const Case& c : cases) {
