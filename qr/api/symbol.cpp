@@ -169,16 +169,18 @@ EncodeResult Symbol::FromText(std::string_view utf8, const Options& options) {
                    options);
 }
 
-EncodeResult Symbol::FromBytes(std::span<const std::uint8_t> bytes, const Options& options) {
+EncodeResult Symbol::FromBytes(std::span<const std::uint8_t> bytes, const Options& options) try {
+  const std::string what = std::to_string(bytes.size()) + " bytes";
   if (bytes.size() > kMaxBytes && OptionsError(options).empty())
-    return EncodeResult(TooLong(options, std::to_string(bytes.size()) + " bytes"));
-  return Build(options, std::to_string(bytes.size()) + " bytes",
-               [&](QrEncoder& encoder, const EncodeOptions& request) {
-                 EncodeOptions withData = request;
-                 withData.data = bytes;
-                 withData.dataLength = static_cast<int>(bytes.size());
-                 return encoder.EncodeMatrix(withData);
-               });
+    return EncodeResult(TooLong(options, what));
+  return Build(options, what, [&](QrEncoder& encoder, const EncodeOptions& request) {
+    EncodeOptions withData = request;
+    withData.data = bytes;
+    withData.dataLength = static_cast<int>(bytes.size());
+    return encoder.EncodeMatrix(withData);
+  });
+} catch (const std::bad_alloc&) {
+  return EncodeResult(Failure(ErrorKind::OutOfMemory, "out of memory"));
 }
 
 EncodeResult Symbol::FromSegments(std::span<const Segment> segments, const Options& options) try {
