@@ -10,7 +10,9 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "capi/qr_c_shared.h"
 #include "qr/api/symbol.h"
 #include "varnelo/qr.h"
 
@@ -20,22 +22,14 @@ struct varnelo_qr_symbol {
   qr::Symbol symbol;
 };
 
+namespace varnelo::capi {
 namespace {
 
 // The options of the first release: every field up to allow_kanji. A caller
 // compiled against a later, longer struct is refused rather than half read.
 constexpr std::size_t kOptionsSizeV1 = offsetof(varnelo_qr_options, allow_kanji) + sizeof(int);
 
-template <typename F>
-int Guard(F&& body) {
-  try {
-    return body();
-  } catch (const std::bad_alloc&) {
-    return VARNELO_QR_ERROR_OUT_OF_MEMORY;
-  } catch (...) {
-    return VARNELO_QR_ERROR_INTERNAL;
-  }
-}
+}  // namespace
 
 int ReadOptions(const varnelo_qr_options* given, varnelo_qr_options& out) {
   varnelo_qr_options_init(&out);
@@ -51,11 +45,7 @@ int ReadOptions(const varnelo_qr_options* given, varnelo_qr_options& out) {
   return VARNELO_QR_OK;
 }
 
-int EncodeBytes(const void* data, std::size_t length, const varnelo_qr_options* given,
-                varnelo_qr_symbol** out) {
-  if (!out || (!data && length > 0)) return VARNELO_QR_ERROR_NULL_ARGUMENT;
-  varnelo_qr_options options;
-  if (const int rc = ReadOptions(given, options); rc != VARNELO_QR_OK) return rc;
+qr::Options FrontDoorOptions(const varnelo_qr_options& options) {
   qr::Options request;
   request.level = static_cast<qr::Level>(options.level);
   request.mask = static_cast<qr::Mask>(options.mask);
@@ -63,21 +53,86 @@ int EncodeBytes(const void* data, std::size_t length, const varnelo_qr_options* 
   request.maxVersion = options.max_version;
   request.boostLevel = options.boost_level != 0;
   request.allowKanji = options.allow_kanji != 0;
-  const auto result = qr::Symbol::FromBytes(
-      std::span(static_cast<const std::uint8_t*>(data), data ? length : 0), request);
-  if (!result) {
-    switch (result.Error().kind) {
-      case qr::ErrorKind::DataTooLong:
-        return VARNELO_QR_ERROR_DATA_TOO_LONG;
-      case qr::ErrorKind::BadOption:
-        return VARNELO_QR_ERROR_BAD_OPTION;
-      case qr::ErrorKind::OutOfMemory:
-        return VARNELO_QR_ERROR_OUT_OF_MEMORY;
-    }
-    return VARNELO_QR_ERROR_INTERNAL;
+  return request;
+}
+
+int ErrorCode(const qr::EncodeResult& result) {
+  if (result) return VARNELO_QR_OK;
+  switch (result.Error().kind) {
+    case qr::ErrorKind::DataTooLong:
+      return VARNELO_QR_ERROR_DATA_TOO_LONG;
+    case qr::ErrorKind::BadOption:
+      return VARNELO_QR_ERROR_BAD_OPTION;
+    case qr::ErrorKind::OutOfMemory:
+      return VARNELO_QR_ERROR_OUT_OF_MEMORY;
+    case qr::ErrorKind::BadSegment:
+      return VARNELO_QR_ERROR_BAD_SEGMENT;
   }
+  return VARNELO_QR_ERROR_INTERNAL;
+}
+
+}  // namespace varnelo::capi
+
+namespace {
+
+using varnelo::capi::FrontDoorOptions;
+using varnelo::capi::Guard;
+using varnelo::capi::ReadOptions;
+
+// Hands a front-door result to the caller: the symbol into *out, or the
+// failure's code.
+int DeliverSymbol(const qr::EncodeResult& result, varnelo_qr_symbol** out) {
+  if (const int rc = varnelo::capi::ErrorCode(result); rc != VARNELO_QR_OK) return rc;
   *out = new varnelo_qr_symbol{result.Value()};
   return VARNELO_QR_OK;
+}
+
+int EncodeBytes(const void* data, std::size_t length, const varnelo_qr_options* given,
+                varnelo_qr_symbol** out) {
+  if (!out || (!data && length > 0)) return VARNELO_QR_ERROR_NULL_ARGUMENT;
+  varnelo_qr_options options;
+  if (const int rc = ReadOptions(given, options); rc != VARNELO_QR_OK) return rc;
+  return DeliverSymbol(
+      qr::Symbol::FromBytes(std::span(static_cast<const std::uint8_t*>(data), data ? length : 0),
+                            FrontDoorOptions(options)),
+      out);
+}
+
+// No symbol holds more segments: each costs at least 12 bits of the 23,648
+// data bits of version 40 at level L.
+constexpr std::size_t kMaxSegments = 23648 / 12;
+
+int EncodeSegments(const varnelo_qr_segment* segments, std::size_t count,
+                   const varnelo_qr_options* given, varnelo_qr_symbol** out) {
+  if (!out || (!segments && count > 0)) return VARNELO_QR_ERROR_NULL_ARGUMENT;
+  varnelo_qr_options options;
+  if (const int rc = ReadOptions(given, options); rc != VARNELO_QR_OK) return rc;
+  if (count > kMaxSegments) return VARNELO_QR_ERROR_DATA_TOO_LONG;
+  std::vector<qr::Segment> parts(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    const varnelo_qr_segment& given_segment = segments[i];
+    if (!given_segment.data && given_segment.length > 0) return VARNELO_QR_ERROR_NULL_ARGUMENT;
+    switch (given_segment.mode) {
+      case VARNELO_QR_MODE_NUMERIC:
+        parts[i].mode = qr::SegmentMode::Numeric;
+        break;
+      case VARNELO_QR_MODE_ALPHANUMERIC:
+        parts[i].mode = qr::SegmentMode::Alphanumeric;
+        break;
+      case VARNELO_QR_MODE_BYTE:
+        parts[i].mode = qr::SegmentMode::Byte;
+        break;
+      case VARNELO_QR_MODE_KANJI:
+        parts[i].mode = qr::SegmentMode::Kanji;
+        break;
+      default:
+        return VARNELO_QR_ERROR_BAD_SEGMENT;
+    }
+    if (given_segment.data)
+      parts[i].data =
+          std::span(static_cast<const std::uint8_t*>(given_segment.data), given_segment.length);
+  }
+  return DeliverSymbol(qr::Symbol::FromSegments(parts, FrontDoorOptions(options)), out);
 }
 
 // Copies text into the caller's buffer with the two-call pattern; the
@@ -117,6 +172,11 @@ int varnelo_qr_encode_text(const char* utf8, const varnelo_qr_options* options,
 int varnelo_qr_encode_bytes(const void* data, std::size_t length, const varnelo_qr_options* options,
                             varnelo_qr_symbol** out) {
   return Guard([&] { return EncodeBytes(data, length, options, out); });
+}
+
+int varnelo_qr_encode_segments(const varnelo_qr_segment* segments, std::size_t count,
+                               const varnelo_qr_options* options, varnelo_qr_symbol** out) {
+  return Guard([&] { return EncodeSegments(segments, count, options, out); });
 }
 
 int varnelo_qr_byte_capacity(int version, int level) {
@@ -221,6 +281,8 @@ const char* varnelo_qr_error_message(int code) {
       return "an argument is out of range";
     case VARNELO_QR_ERROR_INTERNAL:
       return "internal error";
+    case VARNELO_QR_ERROR_BAD_SEGMENT:
+      return "a segment holds a byte its mode cannot carry";
     default:
       return "unknown error code";
   }

@@ -59,6 +59,11 @@ extern "C" {
 #define VARNELO_QR_ERROR_BAD_ARGUMENT 6
 /** An unexpected failure inside the library. */
 #define VARNELO_QR_ERROR_INTERNAL 7
+/**
+ * A segment given to varnelo_qr_encode_segments() holds a byte its mode cannot
+ * carry, has an unknown mode, or is a Kanji segment of odd length.
+ */
+#define VARNELO_QR_ERROR_BAD_SEGMENT 8
 /** @} */
 
 /** @name Error-correction levels (varnelo_qr_options::level)
@@ -71,6 +76,17 @@ extern "C" {
 
 /** varnelo_qr_options::mask: the pattern the standard's penalty rules score lowest. */
 #define VARNELO_QR_MASK_AUTO (-1)
+
+/** @name Segment modes (varnelo_qr_segment::mode)
+ *  The values are the mode indicators of the QR standard.
+ *  @{ */
+#define VARNELO_QR_MODE_NUMERIC 1      /**< digits '0'..'9' */
+#define VARNELO_QR_MODE_ALPHANUMERIC 2 /**< 0-9, A-Z (upper case), space and $%*+-./: */
+#define VARNELO_QR_MODE_BYTE 4         /**< any byte */
+/** Shift JIS pairs: first byte 0x81..0x9F or 0xE0..0xEB, second 0x40..0xFF (0x40..0xBF after 0xEB)
+ */
+#define VARNELO_QR_MODE_KANJI 8
+/** @} */
 
 /** @name Export formats (varnelo_qr_export())
  *  @{ */
@@ -141,6 +157,39 @@ VARNELO_QR_EXPORT int varnelo_qr_encode_bytes(const void* data, size_t length,
                                               varnelo_qr_symbol** out);
 
 /**
+ * One segment of varnelo_qr_encode_segments(): a mode and the bytes of its
+ * characters (for Kanji, two bytes a character). The bytes stay the
+ * caller's; the library reads them during the call only.
+ */
+typedef struct varnelo_qr_segment {
+  /** One of the VARNELO_QR_MODE_ values. */
+  int mode;
+  /** The segment's bytes; may be NULL only when @p length is 0. */
+  const void* data;
+  /** Number of bytes at @p data; 0 is allowed (an empty segment). */
+  size_t length;
+} varnelo_qr_segment;
+
+/**
+ * Encodes segments the caller built, in their order and each in its own
+ * mode, in the smallest allowed version; options->allow_kanji is not read.
+ * @param segments @p count segments; may be NULL only when @p count is 0 (a
+ *        symbol with no data).
+ * @param count number of segments; more than 1970 never fit
+ *        (VARNELO_QR_ERROR_DATA_TOO_LONG, nothing read).
+ * @param options NULL for the defaults, else initialised by varnelo_qr_options_init().
+ * @param out receives a new symbol the caller frees with varnelo_qr_symbol_free();
+ *        left untouched on failure; must not be NULL.
+ * @return VARNELO_QR_OK; VARNELO_QR_ERROR_NULL_ARGUMENT (also for a segment with
+ *         NULL data and a nonzero length); VARNELO_QR_ERROR_BAD_OPTION;
+ *         VARNELO_QR_ERROR_BAD_SEGMENT; VARNELO_QR_ERROR_DATA_TOO_LONG;
+ *         VARNELO_QR_ERROR_OUT_OF_MEMORY.
+ */
+VARNELO_QR_EXPORT int varnelo_qr_encode_segments(const varnelo_qr_segment* segments, size_t count,
+                                                 const varnelo_qr_options* options,
+                                                 varnelo_qr_symbol** out);
+
+/**
  * The largest number of bytes a symbol of @p version at @p level holds in
  * byte mode, or -1 when either is out of range (version 1..40, level 1..4).
  */
@@ -205,6 +254,122 @@ VARNELO_QR_EXPORT int varnelo_qr_payload_tel(const char* number, char* buffer, s
 VARNELO_QR_EXPORT int varnelo_qr_payload_geo(const char* latitude, const char* longitude,
                                              char* buffer, size_t capacity, size_t* length);
 /** @} */
+
+#if defined(_WIN32) || defined(VARNELO_QR_DOXYGEN)
+/** @name Window binding (Windows only)
+ *  A code painted inside a window of the host program: the library subclasses
+ *  the window and paints the code on every WM_PAINT until the binding is
+ *  detached or the window is destroyed. Call these on the thread that owns
+ *  the window. Only varnelo_qr.dll has them.
+ *  @{ */
+
+/** varnelo_qr_display_options::fill_colour: leave the area around the code as the window erased it.
+ */
+#define VARNELO_QR_NO_FILL 0xFFFFFFFFUL
+
+/** @name Display modes (varnelo_qr_display_options::mode)
+ *  Where the code square goes in the window's client area.
+ *  @{ */
+#define VARNELO_QR_DISPLAY_FIT 0          /**< the largest square the client area holds, centred */
+#define VARNELO_QR_DISPLAY_STRETCH 1      /**< stretched over the whole client area */
+#define VARNELO_QR_DISPLAY_CENTRE 2       /**< display_size square, centred */
+#define VARNELO_QR_DISPLAY_TOP_LEFT 3     /**< display_size square at the top left */
+#define VARNELO_QR_DISPLAY_TOP 4          /**< at the top, centred across */
+#define VARNELO_QR_DISPLAY_TOP_RIGHT 5    /**< at the top right */
+#define VARNELO_QR_DISPLAY_RIGHT 6        /**< at the right, centred down */
+#define VARNELO_QR_DISPLAY_BOTTOM_RIGHT 7 /**< at the bottom right */
+#define VARNELO_QR_DISPLAY_BOTTOM 8       /**< at the bottom, centred across */
+#define VARNELO_QR_DISPLAY_BOTTOM_LEFT 9  /**< at the bottom left */
+#define VARNELO_QR_DISPLAY_LEFT 10        /**< at the left, centred down */
+/** @} */
+
+/**
+ * How a bound window shows its code. Fill one with
+ * varnelo_qr_display_options_init() and change the fields wanted.
+ */
+typedef struct varnelo_qr_display_options {
+  /** sizeof(varnelo_qr_display_options) as the caller compiled it; set by the init function. */
+  size_t struct_size;
+  /** One of the VARNELO_QR_DISPLAY_ modes, 0..10; default VARNELO_QR_DISPLAY_FIT. */
+  int mode;
+  /**
+   * Side of the code square in pixels, 0..; 0 (the default) is the code's own
+   * size at one pixel a module in modes 2..10. Modes 0 and 1 use it only
+   * with a background, scaled with it.
+   */
+  int display_size;
+  /** Light border around the symbol, in modules, 0..VARNELO_QR_MAX_MARGIN; default 4. */
+  int margin;
+  /** Colour of the dark modules, 0x00BBGGRR; default 0x000000 (black). */
+  unsigned long dark_colour;
+  /** Colour of the light modules and the border, 0x00BBGGRR; default 0xFFFFFF (white). */
+  unsigned long light_colour;
+  /** Colour of the client area around the code, 0x00BBGGRR or VARNELO_QR_NO_FILL; default white. */
+  unsigned long fill_colour;
+  /**
+   * A picture behind the code, in any format Windows decodes (BMP, PNG,
+   * JPEG, GIF, ...), or NULL (the default) for none. The library copies it
+   * during the call; a picture that does not decode is left out.
+   */
+  const void* background;
+  /** Bytes at @p background; 0 when there is none. */
+  size_t background_length;
+  /**
+   * Size the picture is stretched to in pixels, 0..; 0 keeps that dimension
+   * of the picture (both default 0).
+   */
+  int background_width;
+  /** See @p background_width. */
+  int background_height;
+  /** Shift of the code from the centre of the background, in pixels; default 0. */
+  int offset_x;
+  /** See @p offset_x. */
+  int offset_y;
+  /** Nonzero: light cells speckled around the code on the background; default 0. */
+  int speckle;
+} varnelo_qr_display_options;
+
+/** A code bound to a host's window; made by varnelo_qr_window_attach(), ended by
+ * varnelo_qr_window_detach(). */
+typedef struct varnelo_qr_window_code varnelo_qr_window_code;
+
+/**
+ * Sets every field of @p options to its default and struct_size to
+ * sizeof(varnelo_qr_display_options). Does nothing when @p options is NULL.
+ */
+VARNELO_QR_EXPORT void varnelo_qr_display_options_init(varnelo_qr_display_options* options);
+
+/**
+ * Encodes a UTF-8 text as varnelo_qr_encode_text() does and paints the symbol
+ * in @p window from now on. The window is repainted at once. Attaching to a
+ * window that shows a code already replaces that code (the earlier handle
+ * then detaches nothing, but must still be freed with
+ * varnelo_qr_window_detach()).
+ * @param window the host's window (an HWND), a window of the calling process.
+ * @param utf8 the text; must not be NULL.
+ * @param options NULL for the defaults, else initialised by varnelo_qr_options_init().
+ * @param display NULL for the defaults, else initialised by varnelo_qr_display_options_init().
+ * @param out receives the binding, which the caller ends with
+ *        varnelo_qr_window_detach(); untouched on failure; must not be NULL.
+ * @return VARNELO_QR_OK; VARNELO_QR_ERROR_NULL_ARGUMENT; VARNELO_QR_ERROR_BAD_ARGUMENT
+ *         (@p window is no window of this process; the window is left as it
+ *         was); VARNELO_QR_ERROR_BAD_OPTION (also a display option out of
+ *         range); VARNELO_QR_ERROR_DATA_TOO_LONG; VARNELO_QR_ERROR_OUT_OF_MEMORY;
+ *         VARNELO_QR_ERROR_INTERNAL (a drawing resource could not be made).
+ */
+VARNELO_QR_EXPORT int varnelo_qr_window_attach(void* window, const char* utf8,
+                                               const varnelo_qr_options* options,
+                                               const varnelo_qr_display_options* display,
+                                               varnelo_qr_window_code** out);
+
+/**
+ * Ends a binding: the window paints itself again (it is repainted at once)
+ * and @p code is freed. A window destroyed in the meantime, or taken over by
+ * a later attach, is left alone. NULL is allowed and does nothing.
+ */
+VARNELO_QR_EXPORT void varnelo_qr_window_detach(varnelo_qr_window_code* code);
+/** @} */
+#endif /* _WIN32 */
 
 /**
  * A static English text for an error code; an unknown code gets a text

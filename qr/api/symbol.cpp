@@ -1,10 +1,10 @@
 // The front door's encode: options checked, the version range and the level
-// boost applied around the encoder, the automatic mask chosen by the penalty
-// rules of the QR standard.
+// boost applied around the encoder, which also chooses the automatic mask.
 #include "qr/api/symbol.h"
 
 #include <array>
-#include <cstdlib>
+#include <algorithm>
+#include <functional>
 #include <new>
 #include <string>
 #include <vector>
@@ -23,75 +23,58 @@ EncodeError Failure(ErrorKind kind, std::string message, int capacity = 0) {
   return error;
 }
 
-bool Encode(QrEncoder& encoder, std::span<const std::uint8_t> data, int version, int level,
-            int mask, bool allowKanji) {
-  EncodeOptions request;
-  request.data = data;
-  request.dataLength = static_cast<int>(data.size());
-  request.version = version;
-  request.level = level;
-  request.mask = mask;
-  request.allowKanji = allowKanji;
-  return encoder.EncodeMatrix(request);
+// Data characters no symbol holds more of: digits, at version 40 level L.
+constexpr std::size_t kMaxCharacters = 7089;
+// Segments no symbol holds more of: each costs at least a 4-bit mode and an
+// 8-bit count, and version 40 at level L holds 23,648 data bits.
+constexpr std::size_t kMaxSegments = 23648 / 12;
+
+// What is wrong with the options, or empty when nothing is.
+std::string OptionsError(const Options& options) {
+  const int level = static_cast<int>(options.level);
+  const int mask = static_cast<int>(options.mask);
+  if (level < 1 || level > 4) return "the level is not L, M, Q or H";
+  if (mask < -1 || mask > 7) return "the mask is not 0..7 or automatic";
+  if (options.minVersion < 1 || options.maxVersion > 40 || options.minVersion > options.maxVersion)
+    return "the versions are not a range within 1..40";
+  return {};
 }
 
-// The penalty score of a finished symbol under the four rules of ISO/IEC
-// 18004: runs of five or more modules of one colour (3 + length - 5), 2 x 2
-// blocks of one colour (3 each), finder-like runs n:n:3n:n:n with 4n light
-// modules on one side and at least n on the other (40 for each side that
-// qualifies; the outside of the symbol is light), and 10 for every 5 % step
-// the share of dark modules lies outside 45 % .. 55 %.
-int Penalty(const ModuleMatrix& m) {
-  const int n = m.size;
-  auto at = [&](int x, int y) { return m.At(x, y) != 0; };
-  constexpr int kOutside = 1 << 20;  // light run length standing for the outside
-  int score = 0;
-  std::vector<int> runs;                  // alternating run lengths, light first
-  for (int pass = 0; pass < 2; ++pass) {  // rows, then columns
-    for (int i = 0; i < n; ++i) {
-      runs.assign(1, kOutside);
-      bool colour = false;  // the colour of runs.back()
-      for (int j = 0; j < n; ++j) {
-        const bool dark = pass == 0 ? at(j, i) : at(i, j);
-        if (dark == colour) {  // a light first module joins the outside
-          ++runs.back();
-        } else {
-          runs.push_back(1);
-          colour = dark;
-        }
-      }
-      if (colour) runs.push_back(0);
-      runs.back() += kOutside;
-      for (std::size_t k = 0; k < runs.size(); ++k) {
-        const int length = k == 0 || k + 1 == runs.size() ? runs[k] - kOutside : runs[k];
-        if (length >= 5) score += 3 + (length - 5);
-      }
-      // Dark runs sit at the odd indices, each between two light runs.
-      for (std::size_t k = 1; k + 5 < runs.size(); k += 2) {
-        const int unit = runs[k];
-        if (runs[k + 1] != unit || runs[k + 2] != 3 * unit || runs[k + 3] != unit ||
-            runs[k + 4] != unit)
-          continue;
-        const int before = runs[k - 1], after = runs[k + 5];
-        if (before >= 4 * unit && after >= unit) score += 40;
-        if (after >= 4 * unit && before >= unit) score += 40;
-      }
-    }
+// The failure for data that fits no allowed version; what names the data.
+EncodeError TooLong(const Options& options, const std::string& what) {
+  const int capacity = ByteCapacity(options.maxVersion, options.level);
+  return Failure(ErrorKind::DataTooLong,
+                 "the data does not fit: " + what + ", at most " + std::to_string(capacity) +
+                     " bytes fit in version " + std::to_string(options.maxVersion) +
+                     " at this level",
+                 capacity);
+}
+
+std::string SegmentProblem(const Segment& segment, std::size_t index, std::ptrdiff_t at) {
+  static constexpr std::string_view kModes[4] = {"byte", "numeric", "alphanumeric", "Kanji"};
+  const int mode = static_cast<int>(segment.mode);
+  std::string text = "segment " + std::to_string(index);
+  if (mode < 0 || mode > 3) return text + " has no valid mode";
+  text += " (";
+  text += kModes[mode];
+  text += "): ";
+  const auto offset = static_cast<std::size_t>(at);
+  if (segment.mode == SegmentMode::Kanji && offset + 1 == segment.data.size())
+    return text + "an odd number of bytes, Kanji takes pairs";
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  const std::uint8_t byte = segment.data[offset];
+  text += "byte " + std::to_string(offset) + " (0x";
+  text += kHex[byte >> 4];
+  text += kHex[byte & 15];
+  text += ") ";
+  switch (segment.mode) {
+    case SegmentMode::Numeric:
+      return text + "is not a digit";
+    case SegmentMode::Alphanumeric:
+      return text + "is not in the alphanumeric set";
+    default:
+      return text + "starts no Shift JIS Kanji pair";
   }
-  int dark = 0;
-  for (int y = 0; y < n; ++y) {
-    for (int x = 0; x < n; ++x) {
-      dark += at(x, y) ? 1 : 0;
-      if (x + 1 < n && y + 1 < n && at(x, y) == at(x + 1, y) && at(x, y) == at(x, y + 1) &&
-          at(x, y) == at(x + 1, y + 1))
-        score += 3;
-    }
-  }
-  const int total = n * n;
-  // Steps of 5 % beyond the 45..55 % band: ceil(|dark/total - 1/2| * 20) - 1.
-  const int steps = (std::abs(dark * 20 - total * 10) + total - 1) / total - 1;
-  if (steps > 0) score += 10 * steps;
-  return score;
 }
 
 std::string Blocks(const Symbol& symbol, int margin) {
@@ -125,68 +108,103 @@ int ByteCapacity(int version, Level level) {
   return (tables.DataCodewordCount(version, l) * 8 - 4 - countBits) / 8;
 }
 
+// The encode shared by every input: the version range, the level boost and
+// the mask around one encoder; encode(encoder, request) runs the pipeline for
+// the input at the request's version, level and mask.
+EncodeResult Symbol::Build(
+    const Options& options, const std::string& what,
+    const std::function<bool(QrEncoder&, const EncodeOptions&)>& encode) try {
+  if (const std::string problem = OptionsError(options); !problem.empty())
+    return EncodeResult(Failure(ErrorKind::BadOption, problem));
+  const int level = static_cast<int>(options.level);
+  const int mask = static_cast<int>(options.mask);
+  QrEncoder encoder;
+  EncodeOptions request;
+  request.allowKanji = options.allowKanji;
+  request.level = level;
+  // The version and level are settled with pattern 0: the mask changes
+  // neither, and only the last encode is worth scoring.
+  request.mask = 0;
+  request.version = options.minVersion == options.maxVersion ? options.minVersion : 0;
+  if (!encode(encoder, request)) return EncodeResult(TooLong(options, what));
+  int version = (encoder.Matrix().size - 17) / 4;
+  if (version > options.maxVersion) return EncodeResult(TooLong(options, what));
+  if (version < options.minVersion) {
+    version = options.minVersion;
+    request.version = version;
+    if (!encode(encoder, request)) return EncodeResult(TooLong(options, what));
+  }
+  request.version = version;
+  // A failed encode keeps the symbol before it, so the encoder holds the
+  // symbol of the highest level that fits.
+  int chosenLevel = level;
+  if (options.boostLevel) {
+    for (int higher = 4; higher > level; --higher) {
+      request.level = higher;
+      if (encode(encoder, request)) {
+        chosenLevel = higher;
+        break;
+      }
+    }
+  }
+  if (mask != 0) {
+    request.level = chosenLevel;
+    request.mask = mask;
+    request.automaticMask = mask < 0;
+    // The same data, version and level as the symbol held: this fits.
+    if (!encode(encoder, request)) return EncodeResult(TooLong(options, what));
+  }
+  Symbol symbol;
+  symbol.matrix_ = encoder.Matrix();
+  symbol.version_ = version;
+  symbol.level_ = static_cast<Level>(chosenLevel);
+  symbol.mask_ = encoder.MaskPattern();
+  return EncodeResult(std::move(symbol));
+} catch (const std::bad_alloc&) {
+  return EncodeResult(Failure(ErrorKind::OutOfMemory, "out of memory"));
+}
+
 EncodeResult Symbol::FromText(std::string_view utf8, const Options& options) {
   return FromBytes(std::span(reinterpret_cast<const std::uint8_t*>(utf8.data()), utf8.size()),
                    options);
 }
 
 EncodeResult Symbol::FromBytes(std::span<const std::uint8_t> bytes, const Options& options) try {
-  const int level = static_cast<int>(options.level);
-  const int mask = static_cast<int>(options.mask);
-  if (level < 1 || level > 4)
-    return EncodeResult(Failure(ErrorKind::BadOption, "the level is not L, M, Q or H"));
-  if (mask < -1 || mask > 7)
-    return EncodeResult(Failure(ErrorKind::BadOption, "the mask is not 0..7 or automatic"));
-  if (options.minVersion < 1 || options.maxVersion > 40 || options.minVersion > options.maxVersion)
-    return EncodeResult(Failure(ErrorKind::BadOption, "the versions are not a range within 1..40"));
-  const int capacity = ByteCapacity(options.maxVersion, options.level);
-  auto tooLong = [&] {
-    return EncodeResult(Failure(ErrorKind::DataTooLong,
-                                "the data does not fit: " + std::to_string(bytes.size()) +
-                                    " bytes, at most " + std::to_string(capacity) +
-                                    " fit in version " + std::to_string(options.maxVersion) +
-                                    " at this level",
-                                capacity));
-  };
-  if (bytes.size() > kMaxBytes) return tooLong();
+  const std::string what = std::to_string(bytes.size()) + " bytes";
+  if (bytes.size() > kMaxBytes && OptionsError(options).empty())
+    return EncodeResult(TooLong(options, what));
+  return Build(options, what, [&](QrEncoder& encoder, const EncodeOptions& request) {
+    EncodeOptions withData = request;
+    withData.data = bytes;
+    withData.dataLength = static_cast<int>(bytes.size());
+    return encoder.EncodeMatrix(withData);
+  });
+} catch (const std::bad_alloc&) {
+  return EncodeResult(Failure(ErrorKind::OutOfMemory, "out of memory"));
+}
 
-  QrEncoder encoder;
-  const int firstMask = mask < 0 ? 0 : mask;
-  const int asked = options.minVersion == options.maxVersion ? options.minVersion : 0;
-  if (!Encode(encoder, bytes, asked, level, firstMask, options.allowKanji)) return tooLong();
-  int version = (encoder.Matrix().size - 17) / 4;
-  if (version > options.maxVersion) return tooLong();
-  if (version < options.minVersion) {
-    version = options.minVersion;
-    if (!Encode(encoder, bytes, version, level, firstMask, options.allowKanji)) return tooLong();
+EncodeResult Symbol::FromSegments(std::span<const Segment> segments, const Options& options) try {
+  if (const std::string problem = OptionsError(options); !problem.empty())
+    return EncodeResult(Failure(ErrorKind::BadOption, problem));
+  const std::string what = std::to_string(segments.size()) + " segments";
+  // Checked before any byte is read: a list no symbol can hold.
+  if (segments.size() > kMaxSegments) return EncodeResult(TooLong(options, what));
+  std::size_t characters = 0;
+  for (const Segment& segment : segments) {
+    characters += std::min(segment.data.size(), kMaxCharacters + 1);
+    if (characters > kMaxCharacters) return EncodeResult(TooLong(options, what));
   }
-  int chosenLevel = level;
-  if (options.boostLevel) {
-    for (int higher = 4; higher > level; --higher) {
-      if (Encode(encoder, bytes, version, higher, firstMask, options.allowKanji)) {
-        chosenLevel = higher;
-        break;
-      }
-    }
+  for (std::size_t i = 0; i < segments.size(); ++i) {
+    const std::ptrdiff_t at = QrEncoder::InvalidSegmentByte(segments[i]);
+    if (at < 0) continue;
+    EncodeError error = Failure(ErrorKind::BadSegment, SegmentProblem(segments[i], i, at));
+    error.segment = static_cast<int>(i);
+    error.offset = at;
+    return EncodeResult(std::move(error));
   }
-  Symbol symbol;
-  symbol.matrix_ = encoder.Matrix();
-  symbol.version_ = version;
-  symbol.level_ = static_cast<Level>(chosenLevel);
-  symbol.mask_ = firstMask;
-  if (mask < 0) {
-    int best = Penalty(symbol.matrix_);
-    for (int pattern = 1; pattern < 8; ++pattern) {
-      if (!Encode(encoder, bytes, version, chosenLevel, pattern, options.allowKanji)) continue;
-      const int score = Penalty(encoder.Matrix());
-      if (score < best) {
-        best = score;
-        symbol.matrix_ = encoder.Matrix();
-        symbol.mask_ = pattern;
-      }
-    }
-  }
-  return EncodeResult(std::move(symbol));
+  return Build(options, what, [&](QrEncoder& encoder, const EncodeOptions& request) {
+    return encoder.EncodeSegments(segments, request);
+  });
 } catch (const std::bad_alloc&) {
   return EncodeResult(Failure(ErrorKind::OutOfMemory, "out of memory"));
 }

@@ -10,6 +10,15 @@
  * else std::fputs(result.Value().ToHalfBlocks().c_str(), stdout);
  * @endcode
  *
+ * Segments a caller built go through FromSegments:
+ * @code
+ * const std::string digits = "0123456789", name = "ABC";
+ * const varnelo::qr::Segment parts[] = {
+ *     {varnelo::qr::SegmentMode::Numeric, varnelo::qr::AsBytes(digits)},
+ *     {varnelo::qr::SegmentMode::Alphanumeric, varnelo::qr::AsBytes(name)}};
+ * const auto result = varnelo::qr::Symbol::FromSegments(parts);
+ * @endcode
+ *
  * The exports (SVG, EPS, PostScript, text art, HTML, SaveToFile) take the
  * symbol's View(); the payload builders of qr/object/payload.h make the text
  * of a Wi-Fi network, a contact, an event and the like. No function here
@@ -18,7 +27,9 @@
  */
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -69,7 +80,8 @@ struct Options {
 enum class ErrorKind : int {
   DataTooLong,  ///< no allowed version holds the data at the level
   BadOption,    ///< an option is out of its range
-  OutOfMemory   ///< an allocation failed
+  OutOfMemory,  ///< an allocation failed
+  BadSegment    ///< a caller's segment holds a byte its mode cannot carry
 };
 
 /// The failure of an encode.
@@ -78,6 +90,12 @@ struct EncodeError {
   /// DataTooLong: the bytes (in byte mode) the largest allowed version holds
   /// at the asked level; 0 for the other kinds.
   int capacity = 0;
+  /// BadSegment: the index of the first bad segment in the caller's list; -1
+  /// for the other kinds.
+  int segment = -1;
+  /// BadSegment: the offset of the first bad byte in that segment's data (for
+  /// Kanji, of the pair it starts); -1 for the other kinds.
+  std::ptrdiff_t offset = -1;
   std::string message;  ///< an English sentence saying what went wrong
 };
 
@@ -90,6 +108,14 @@ class Symbol {
   static EncodeResult FromText(std::string_view utf8, const Options& options = {});
   /// Encodes bytes as they are (at most 2953 fit, version 40 at level L). Never throws.
   static EncodeResult FromBytes(std::span<const std::uint8_t> bytes, const Options& options = {});
+  /// Encodes segments the caller built, in their order and each in its own
+  /// mode (Segment in qr/encode/qr_encoder.h says which bytes each mode takes);
+  /// options.allowKanji is not read. The segments' bytes are read during the
+  /// call only. Fails with BadSegment (naming the segment and byte) for a byte
+  /// a segment's mode cannot carry or a Kanji segment of odd length, with
+  /// DataTooLong when the stream fits no allowed version (more than 7089
+  /// characters or 1970 segments never fit and are not read). Never throws.
+  static EncodeResult FromSegments(std::span<const Segment> segments, const Options& options = {});
 
   /// Modules per side, 21..177.
   int Size() const { return matrix_.size; }
@@ -118,6 +144,8 @@ class Symbol {
 
  private:
   Symbol() = default;
+  static EncodeResult Build(const Options& options, const std::string& what,
+                            const std::function<bool(QrEncoder&, const EncodeOptions&)>& encode);
   ModuleMatrix matrix_;
   int version_ = 0;
   Level level_ = Level::M;
@@ -145,6 +173,12 @@ class EncodeResult {
   std::optional<Symbol> symbol_;
   EncodeError error_;
 };
+
+/// The bytes of a text, as FromBytes and a Segment take them; the view refers
+/// to the text's storage, which must outlive it.
+inline std::span<const std::uint8_t> AsBytes(std::string_view text) {
+  return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
+}
 
 /// The bytes (in byte mode) a symbol of version 1..40 holds at a level;
 /// -1 for a version or level out of range.

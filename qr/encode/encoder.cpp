@@ -69,9 +69,6 @@ bool QrEncoder::EncodeMatrix(const EncodeOptions& options) {
   // Defaults of every omitted or out-of-range option, in one place.
   const int requestedVersion = options.version.value_or(0);
   const int level = tables::IsLevel(options.level.value_or(2)) ? options.level.value_or(2) : 2;
-  const int requestedMask = options.mask.value_or(-1);
-  const Margins margins{options.marginLeft.value_or(0), options.marginTop.value_or(0),
-                        options.marginRight.value_or(0), options.marginBottom.value_or(0)};
   // Never read past the caller's bytes, whatever dataLength claims.
   const std::size_t length =
       options.dataLength <= 0
@@ -94,7 +91,15 @@ bool QrEncoder::EncodeMatrix(const EncodeOptions& options) {
     version = choice.version;
     streamBits = choice.bits;
   }
+  FinishSymbol(options, version, level, streamBits);
+  return true;
+}
+
+void QrEncoder::FinishSymbol(const EncodeOptions& options, int version, int level, int streamBits) {
   // Nothing below can fail: the stored matrix is replaced from here on.
+  const int requestedMask = options.mask.value_or(-1);
+  const Margins margins{options.marginLeft.value_or(0), options.marginTop.value_or(0),
+                        options.marginRight.value_or(0), options.marginBottom.value_or(0)};
 
   const BlockGeometry geometry = BlockGeometryOf(version, level);
   dataCodewords_.resize(static_cast<std::size_t>(geometry.dataCodewords));
@@ -135,6 +140,35 @@ bool QrEncoder::EncodeMatrix(const EncodeOptions& options) {
   WriteFormatInformation(matrix_.cells, stride, size, FormatWord(level, pattern));
   margins_ = margins;
   maskPattern_ = pattern;
+}
+
+bool QrEncoder::EncodeSegments(std::span<const Segment> segments, const EncodeOptions& options) {
+  const int requestedVersion = options.version.value_or(0);
+  const int level = tables::IsLevel(options.level.value_or(2)) ? options.level.value_or(2) : 2;
+  if (requestedVersion < 0 || field_.Size() != 256) return false;
+  int version = 0;
+  int streamBits = -1;
+  if (tables::IsQrVersion(requestedVersion)) {
+    version = requestedVersion;
+    streamBits = EncodeSegmentData(bitStream_, segments, version);
+    if (streamBits < 0 || !Fits(streamBits, version, level)) return false;
+  } else {
+    // The stream is the same for every version of a group: the smallest
+    // version it fits in wins.
+    for (const VersionGroup group : kVersionGroups) {
+      const int bits = EncodeSegmentData(bitStream_, segments, group.first);
+      if (bits < 0) continue;
+      for (int v = group.first; v <= group.last && version == 0; ++v) {
+        if (Fits(bits, v, level)) version = v;
+      }
+      if (version != 0) {
+        streamBits = bits;
+        break;
+      }
+    }
+    if (version == 0) return false;
+  }
+  FinishSymbol(options, version, level, streamBits);
   return true;
 }
 

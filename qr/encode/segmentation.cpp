@@ -361,4 +361,78 @@ int QrEncoder::EncodeData(std::span<std::uint8_t> bits, std::span<const std::uin
   return static_cast<int>(written);
 }
 
+std::ptrdiff_t QrEncoder::InvalidSegmentByte(const Segment& segment) {
+  const std::span<const std::uint8_t> data = segment.data;
+  const auto size = static_cast<std::ptrdiff_t>(data.size());
+  switch (segment.mode) {
+    case SegmentMode::Byte:
+      return -1;
+    case SegmentMode::Numeric:
+    case SegmentMode::Alphanumeric: {
+      const bool digitsOnly = segment.mode == SegmentMode::Numeric;
+      for (std::ptrdiff_t i = 0; i < size; ++i) {
+        const int cls = kCharacterClass[data[static_cast<std::size_t>(i)]];
+        if (cls == 0 || (digitsOnly && cls != 1)) return i;
+      }
+      return -1;
+    }
+    case SegmentMode::Kanji:
+      for (std::ptrdiff_t i = 0; i < size; i += 2) {
+        if (i + 1 == size) return i;
+        if (!KanjiPair(data[static_cast<std::size_t>(i)], data[static_cast<std::size_t>(i + 1)]))
+          return i;
+      }
+      return -1;
+  }
+  return 0;  // not one of the four modes
+}
+
+int QrEncoder::EncodeSegmentData(std::span<std::uint8_t> bits, std::span<const Segment> segments,
+                                 int version) {
+  constexpr int kTerminator = 4;
+  const int widthClass = WidthClass(version);
+  // Measure first, so that nothing is written for a stream that fails.
+  std::size_t total = kTerminator;
+  for (const Segment& segment : segments) {
+    const auto m = static_cast<int>(segment.mode);
+    if (m < 0 || m >= kModeCount) return -1;
+    const std::size_t n = segment.data.size();
+    const std::size_t characters = m == kKanji ? n / 2 : n;
+    const int width = kCountWidth[widthClass][m];
+    // The count is checked before the bytes are read: a segment that claims
+    // more than any count field holds is never scanned.
+    if (characters > (std::size_t{1} << width) - 1) return -1;
+    if (InvalidSegmentByte(segment) >= 0) return -1;
+    std::size_t dataBits = 0;
+    switch (m) {
+      case kNumeric:
+        dataBits = 10 * (n / 3) + (n % 3 == 2 ? 7 : n % 3 == 1 ? 4 : 0);
+        break;
+      case kAlphanumeric:
+        dataBits = 11 * (n / 2) + 6 * (n % 2);
+        break;
+      case kKanji:
+        dataBits = 13 * characters;
+        break;
+      default:
+        dataBits = 8 * n;
+        break;
+    }
+    // Every term is below 2^20, so the sum can only grow past bits.size()
+    // once per segment before the check stops it.
+    total += 4 + static_cast<std::size_t>(width) + dataBits;
+    if (total > bits.size()) return -1;
+  }
+  if (total > bits.size()) return -1;
+
+  BitWriter writer(bits.data());
+  for (const Segment& segment : segments) {
+    const int m = static_cast<int>(segment.mode);
+    WriteRun(writer, segment.data, m, kCountWidth[widthClass][m]);
+  }
+  writer.Put(0, kTerminator);
+  assert(writer.Position() - bits.data() == static_cast<std::ptrdiff_t>(total));
+  return static_cast<int>(total);
+}
+
 }  // namespace varnelo::qr

@@ -182,6 +182,57 @@ TEST(CApi, BadOptionsAndNullArgumentsGetTheirCodes) {
   varnelo_qr_options_init(nullptr);
 }
 
+TEST(CApi, SegmentsEncodeAndBadOnesGetTheirCodes) {
+  const unsigned char kanji[] = {0x93, 0x5F, 0xE4, 0xAA};  // "点茗" in Shift JIS
+  const varnelo_qr_segment parts[] = {{VARNELO_QR_MODE_NUMERIC, "0123456789", 10},
+                                      {VARNELO_QR_MODE_ALPHANUMERIC, "HELLO ", 6},
+                                      {VARNELO_QR_MODE_KANJI, kanji, sizeof kanji},
+                                      {VARNELO_QR_MODE_BYTE, "!", 1},
+                                      {VARNELO_QR_MODE_BYTE, nullptr, 0}};
+  Symbol s;
+  ASSERT_EQ(varnelo_qr_encode_segments(parts, 5, nullptr, &s.p), VARNELO_QR_OK);
+  const auto decoded = Decode(s.p);
+  ASSERT_TRUE(decoded.ok);
+  EXPECT_EQ(decoded.text, "0123456789HELLO \xE7\x82\xB9\xE8\x8C\x97!");
+  Symbol none;
+  ASSERT_EQ(varnelo_qr_encode_segments(nullptr, 0, nullptr, &none.p), VARNELO_QR_OK);
+  EXPECT_EQ(varnelo_qr_symbol_version(none.p), 1);
+
+  struct Case {
+    varnelo_qr_segment segment;
+    int code;
+  };
+  const Case bad[] = {
+      {{VARNELO_QR_MODE_NUMERIC, "12a", 3}, VARNELO_QR_ERROR_BAD_SEGMENT},
+      {{VARNELO_QR_MODE_ALPHANUMERIC, "abc", 3}, VARNELO_QR_ERROR_BAD_SEGMENT},
+      {{VARNELO_QR_MODE_KANJI, "\x80\x40", 2}, VARNELO_QR_ERROR_BAD_SEGMENT},
+      {{VARNELO_QR_MODE_KANJI, kanji, 3}, VARNELO_QR_ERROR_BAD_SEGMENT},
+      {{0, "x", 1}, VARNELO_QR_ERROR_BAD_SEGMENT},
+      {{3, "x", 1}, VARNELO_QR_ERROR_BAD_SEGMENT},
+      {{VARNELO_QR_MODE_BYTE, nullptr, 1}, VARNELO_QR_ERROR_NULL_ARGUMENT},
+      {{VARNELO_QR_MODE_BYTE, "x", static_cast<size_t>(-1)}, VARNELO_QR_ERROR_DATA_TOO_LONG},
+  };
+  for (const Case& c : bad) {
+    varnelo_qr_symbol* out = reinterpret_cast<varnelo_qr_symbol*>(&out);
+    varnelo_qr_symbol* const before = out;
+    const varnelo_qr_segment list[] = {parts[0], c.segment};
+    EXPECT_EQ(varnelo_qr_encode_segments(list, 2, nullptr, &out), c.code) << c.segment.mode;
+    EXPECT_EQ(out, before);
+  }
+  varnelo_qr_symbol* out = nullptr;
+  EXPECT_EQ(varnelo_qr_encode_segments(nullptr, 1, nullptr, &out), VARNELO_QR_ERROR_NULL_ARGUMENT);
+  EXPECT_EQ(varnelo_qr_encode_segments(parts, 1, nullptr, nullptr), VARNELO_QR_ERROR_NULL_ARGUMENT);
+  // A count no symbol holds is refused before the list is read.
+  EXPECT_EQ(varnelo_qr_encode_segments(parts, static_cast<size_t>(-1), nullptr, &out),
+            VARNELO_QR_ERROR_DATA_TOO_LONG);
+  varnelo_qr_options o;
+  varnelo_qr_options_init(&o);
+  o.max_version = 41;
+  EXPECT_EQ(varnelo_qr_encode_segments(parts, 1, &o, &out), VARNELO_QR_ERROR_BAD_OPTION);
+  EXPECT_EQ(out, nullptr);
+  EXPECT_STRNE(varnelo_qr_error_message(VARNELO_QR_ERROR_BAD_SEGMENT), "unknown error code");
+}
+
 TEST(CApi, ExportsUseTheTwoCallPattern) {
   Symbol s;
   ASSERT_EQ(varnelo_qr_encode_text("two calls", nullptr, &s.p), VARNELO_QR_OK);

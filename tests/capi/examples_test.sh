@@ -8,8 +8,8 @@
 #   examples_test.sh SOURCE_DIR BUILD_DIR WORK_DIR
 set -euo pipefail
 src=$1 build=$2 work=$3
-
-fail() { echo "examples_test: $*" >&2; exit 1; }
+test_name=examples_test
+source "$src/tests/capi/common.sh"
 
 rm -rf "$work"
 mkdir -p "$work"
@@ -40,20 +40,7 @@ cmake -S "$src/examples" -B "$work/examples" -G Ninja -DCMAKE_BUILD_TYPE=Release
 reference() { # text, level
   "$prefix/bin/qrgen" -t pbm -s 1 --margin 4 -l "$2" -o "$work/ref.pbm" "$1" ||
     fail "qrgen cannot encode '$1'"
-  python3 - "$work/ref.pbm" <<'PY'
-import sys
-data = open(sys.argv[1], "rb").read()
-fields = data.split(maxsplit=3)
-assert fields[0] == b"P4", "not a binary PBM"
-width, height, bits = int(fields[1]), int(fields[2]), fields[3]
-row_bytes = (width + 7) // 8
-def dark(x, y):
-    return y < height and bits[y * row_bytes + x // 8] >> (7 - x % 8) & 1 == 1
-cells = " \u2580\u2584\u2588"
-out = "".join("".join(cells[dark(x, y) + 2 * dark(x, y + 1)] for x in range(width)) + "\n"
-              for y in range(0, height, 2))
-sys.stdout.buffer.write(out.encode("utf-8"))
-PY
+  pbm_half_blocks "$work/ref.pbm"
 }
 
 export VARNELO_QR_LIBRARY=$libdir/libvarnelo_qr.so
@@ -68,10 +55,7 @@ while IFS='|' read -r text level; do
       "python3 $src/examples/qr_text.py"; do
     # shellcheck disable=SC2086
     $program "$text" "$level" >"$work/printed.txt" || fail "$program failed on '$text'"
-    if ! cmp -s "$work/expected.txt" "$work/printed.txt"; then
-      diff "$work/expected.txt" "$work/printed.txt" >&2 || true
-      fail "$program prints another symbol than qrgen for '$text' at $level"
-    fi
+    same_print "$work/expected.txt" "$work/printed.txt" "$program" "$text" "$level"
   done
   cases=$((cases + 1))
 done <<'CASES'

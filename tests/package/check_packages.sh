@@ -12,7 +12,7 @@
 # decodes, and the library serves a host program (tests/install/install_test.sh).
 # Windows zip: its name and layout; qrgen.exe makes a code that decodes and
 # varnelo.exe opens its window under Wine; the development folder serves a
-# MinGW host program.
+# MinGW host program, C hosts included (tests/capi/wine_c_test.sh).
 set -euo pipefail
 src=$1 work=$2 kind=$3 package=$(realpath "$4")
 
@@ -119,6 +119,9 @@ elif [[ $kind == --zip ]]; then
   bash "$src/tests/install/install_test.sh" windows "$src" "$work/install" "$version" \
     "$portable_entries" "$windows_entries" --prefix "$work/$name/development" ||
     fail "the development folder"
+  # The stripped varnelo_qr.dll serves C hosts: the text example and the window host.
+  bash "$src/tests/capi/wine_c_test.sh" "$src" "$work/capi" --prefix "$work/$name/development" \
+    "$work/$name/qrgen.exe" || fail "the C hosts on varnelo_qr.dll"
   echo "check_packages: $(basename "$package") works"
 else
   echo "usage: check_packages.sh SOURCE_DIR WORK_DIR --deb|--zip FILE" >&2
