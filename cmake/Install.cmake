@@ -181,9 +181,6 @@ add_dependencies(installables ${installed_programs} ${installed_libraries})
 if(TARGET varnelo_qr)
   add_dependencies(installables varnelo_qr)  # the C library, capi/
 endif()
-if(TARGET api_docs)
-  add_dependencies(installables api_docs)
-endif()
 
 # The CMake package.
 set(config_dir ${CMAKE_INSTALL_LIBDIR}/cmake/Varnelo)
