@@ -19,6 +19,8 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/scratch_folder.h"
+
 namespace varnelo::qr {
 namespace {
 
@@ -40,22 +42,8 @@ struct User {
   gid_t gid;
 };
 
-class QrgenOutputTest : public ::testing::Test {
+class QrgenOutputTest : public varnelo::testing::ScratchFolderTest {
  protected:
-  void SetUp() override {
-    dir_ = fs::path(::testing::TempDir()) /
-           ("qrgen_output_" + std::to_string(::getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-    fs::permissions(dir_, fs::perms(0755));
-  }
-  void TearDown() override {
-    std::error_code ignored;
-    fs::permissions(dir_ / "locked", fs::perms::owner_all, fs::perm_options::add, ignored);
-    fs::remove_all(dir_, ignored);
-  }
-
   // Runs qrgen with `arguments` (standard input empty), as `user` when given
   // and running as root.
   Outcome Run(const std::vector<std::string>& arguments,
@@ -91,8 +79,6 @@ class QrgenOutputTest : public ::testing::Test {
 
   // The image qrgen writes to standard output for `text`.
   std::string Image(const std::string& text) const { return Run({text}).out; }
-
-  fs::path dir_;
 };
 
 TEST_F(QrgenOutputTest, FullDeviceFailsWithThreeAndStaysADevice) {

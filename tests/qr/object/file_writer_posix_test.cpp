@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "qr/object/file_writer.h"
+#include "tests/support/scratch_folder.h"
 
 namespace varnelo::qr {
 namespace {
@@ -96,25 +97,8 @@ FileWriteResult InChild(const std::function<bool()>& prepare,
   return {WEXITSTATUS(status) == 0, message};
 }
 
-class FileWriterTest : public ::testing::Test {
+class FileWriterTest : public varnelo::testing::ScratchFolderTest {
  protected:
-  void SetUp() override {
-    dir_ = fs::path(::testing::TempDir()) /
-           ("file_writer_" + std::to_string(::getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-    fs::permissions(dir_, fs::perms(0755));
-  }
-  void TearDown() override {
-    std::error_code ignored;
-    // Folders made read-only by a test are opened again so that they can go.
-    for (const auto& entry : fs::recursive_directory_iterator(dir_, ignored))
-      if (entry.is_directory(ignored) && !entry.is_symlink(ignored))
-        fs::permissions(entry.path(), fs::perms::owner_all, fs::perm_options::add, ignored);
-    fs::remove_all(dir_, ignored);
-  }
-
   // Names in `folder` (the test folder by default), sorted.
   std::set<std::string> Entries(const fs::path& folder = {}) const {
     std::set<std::string> names;
@@ -149,8 +133,6 @@ class FileWriterTest : public ::testing::Test {
         },
         [&] { return Save(path, text); });
   }
-
-  fs::path dir_;
 };
 
 TEST_F(FileWriterTest, NewFileTakesTheUsualModeAndLeavesNothingElse) {
