@@ -148,16 +148,19 @@ for case in "8 0" "3 0" "22 10"; do
   # Click the code; the share image goes to the clipboard, which Wine offers
   # to X as image/bmp. The X clipboard is taken from Wine first, so whatever
   # it offers afterwards comes from this click.
-  printf '' | xclip -selection clipboard -i
+  # (xclip stays behind as the owner until Wine takes the clipboard: its
+  # output must not hold the test's pipe open.)
+  printf '' | xclip -selection clipboard -i >/dev/null 2>&1
   sleep 0.3
   click $(S 288) $(S 152)
   got=
   # A generous bound: Wine hands the clipboard to X from another process,
-  # which a busy machine may take seconds to schedule.
+  # which a busy machine may take seconds to schedule. xclip waits for an
+  # owner's answer without end, so each read has a bound of its own.
   for _ in $(seq 1 80); do
     sleep 0.25
-    xclip -selection clipboard -t TARGETS -o 2>/dev/null | grep -qx 'image/bmp' || continue
-    xclip -selection clipboard -t image/bmp -o >"$work/clip$item.bmp" 2>/dev/null
+    timeout 3 xclip -selection clipboard -t TARGETS -o 2>/dev/null | grep -qx 'image/bmp' || continue
+    timeout 3 xclip -selection clipboard -t image/bmp -o >"$work/clip$item.bmp" 2>/dev/null
     [[ -s $work/clip$item.bmp ]] && got=1 && break
   done
   [[ -n $got ]] || fail "item $item: no image/bmp on the clipboard"
@@ -174,7 +177,7 @@ for case in "8 0" "3 0" "22 10"; do
   # source's name, read by OCR (a few misread characters allowed).
   /usr/bin/convert "$work/clip$item.png" -crop 288x24+0+0 +repage -resize 400% -colorspace Gray \
     -threshold 70% "$work/caption$item.png"
-  caption=$(tesseract "$work/caption$item.png" - -l chi_sim --psm 7 2>/dev/null)
+  caption=$(timeout 60 tesseract "$work/caption$item.png" - -l chi_sim --psm 7 2>/dev/null)
   python3 - "$caption" "【Oskirra】扫福辅助生成：${names[item - 1]}" <<'PY' ||
 import sys, unicodedata
 def norm(t):
