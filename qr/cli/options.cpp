@@ -87,7 +87,7 @@ enum class Key {
   ShowVersion
 };
 
-struct OptionSpec {
+struct KnownOption {
   char shortName;  // 0: none
   std::string_view longName;
   Key key;
@@ -95,41 +95,41 @@ struct OptionSpec {
 };
 
 // The letters follow qrencode's where the two tools do the same thing.
-constexpr std::array kOptionSpecs = {
-    OptionSpec{'v', "symversion", Key::Version, true},
-    OptionSpec{'l', "level", Key::Level, true},
-    OptionSpec{0, "mask", Key::Mask, true},
-    OptionSpec{'m', "margin", Key::Margin, true},
-    OptionSpec{'s', "size", Key::Scale, true},
-    OptionSpec{0, "scale", Key::Scale, true},
-    OptionSpec{'k', "kanji", Key::Kanji, false},
-    OptionSpec{'8', "8bit", Key::EightBit, false},
-    OptionSpec{'t', "type", Key::Type, true},
-    OptionSpec{'o', "output", Key::Output, true},
-    OptionSpec{'r', "read-from", Key::ReadFrom, true},
-    OptionSpec{0, "width", Key::Width, true},
-    OptionSpec{0, "height", Key::Height, true},
-    OptionSpec{0, "circles", Key::Circles, false},
-    OptionSpec{0, "logo", Key::Logo, true},
-    OptionSpec{0, "foreground", Key::Foreground, true},
-    OptionSpec{0, "background", Key::Background, true},
-    OptionSpec{'d', "dpi", Key::Dpi, true},
-    OptionSpec{0, "payload", Key::Payload, true},
-    OptionSpec{0, "field", Key::Field, true},
-    OptionSpec{0, "batch", Key::Batch, true},
-    OptionSpec{'h', "help", Key::Help, false},
-    OptionSpec{'V', "version", Key::ShowVersion, false},
+constexpr std::array kKnownOptions = {
+    KnownOption{'v', "symversion", Key::Version, true},
+    KnownOption{'l', "level", Key::Level, true},
+    KnownOption{0, "mask", Key::Mask, true},
+    KnownOption{'m', "margin", Key::Margin, true},
+    KnownOption{'s', "size", Key::Scale, true},
+    KnownOption{0, "scale", Key::Scale, true},
+    KnownOption{'k', "kanji", Key::Kanji, false},
+    KnownOption{'8', "8bit", Key::EightBit, false},
+    KnownOption{'t', "type", Key::Type, true},
+    KnownOption{'o', "output", Key::Output, true},
+    KnownOption{'r', "read-from", Key::ReadFrom, true},
+    KnownOption{0, "width", Key::Width, true},
+    KnownOption{0, "height", Key::Height, true},
+    KnownOption{0, "circles", Key::Circles, false},
+    KnownOption{0, "logo", Key::Logo, true},
+    KnownOption{0, "foreground", Key::Foreground, true},
+    KnownOption{0, "background", Key::Background, true},
+    KnownOption{'d', "dpi", Key::Dpi, true},
+    KnownOption{0, "payload", Key::Payload, true},
+    KnownOption{0, "field", Key::Field, true},
+    KnownOption{0, "batch", Key::Batch, true},
+    KnownOption{'h', "help", Key::Help, false},
+    KnownOption{'V', "version", Key::ShowVersion, false},
 };
 
-const OptionSpec* FindShort(char c) {
-  for (const OptionSpec& s : kOptionSpecs) {
+const KnownOption* FindShort(char c) {
+  for (const KnownOption& s : kKnownOptions) {
     if (s.shortName != 0 && s.shortName == c) return &s;
   }
   return nullptr;
 }
 
-const OptionSpec* FindLong(std::string_view name) {
-  for (const OptionSpec& s : kOptionSpecs) {
+const KnownOption* FindLong(std::string_view name) {
+  for (const KnownOption& s : kKnownOptions) {
     if (s.longName == name) return &s;
   }
   return nullptr;
@@ -337,16 +337,16 @@ ParseResult ParseArguments(const std::vector<std::string>& arguments) {
         name = name.substr(0, eq);
       }
       const std::string shown = "--" + std::string(name);
-      const OptionSpec* spec = FindLong(name);
-      if (!spec) return fail("unknown option '" + shown + "'");
+      const KnownOption* known = FindLong(name);
+      if (!known) return fail("unknown option '" + shown + "'");
       std::string_view value;
-      if (spec->takesValue) {
+      if (known->takesValue) {
         if (std::string error = valueFor(shown, attached, value); !error.empty())
           return fail(error);
       } else if (attached) {
         return fail("option " + shown + " takes no value");
       }
-      if (std::string error = Apply(options, spec->key, shown, value); !error.empty())
+      if (std::string error = Apply(options, known->key, shown, value); !error.empty())
         return fail(error);
       continue;
     }
@@ -354,10 +354,10 @@ ParseResult ParseArguments(const std::vector<std::string>& arguments) {
     // (the rest of the argument, or the next one).
     for (std::size_t at = 1; at < argument.size(); ++at) {
       const std::string shown = std::string("-") + argument[at];
-      const OptionSpec* spec = FindShort(argument[at]);
-      if (!spec) return fail("unknown option '" + shown + "'");
-      if (!spec->takesValue) {
-        if (std::string error = Apply(options, spec->key, shown, ""); !error.empty())
+      const KnownOption* known = FindShort(argument[at]);
+      if (!known) return fail("unknown option '" + shown + "'");
+      if (!known->takesValue) {
+        if (std::string error = Apply(options, known->key, shown, ""); !error.empty())
           return fail(error);
         continue;
       }
@@ -365,7 +365,7 @@ ParseResult ParseArguments(const std::vector<std::string>& arguments) {
       if (at + 1 < argument.size()) attached = std::string_view(argument).substr(at + 1);
       std::string_view value;
       if (std::string error = valueFor(shown, attached, value); !error.empty()) return fail(error);
-      if (std::string error = Apply(options, spec->key, shown, value); !error.empty())
+      if (std::string error = Apply(options, known->key, shown, value); !error.empty())
         return fail(error);
       break;
     }
