@@ -11,13 +11,11 @@
 #include <span>
 
 #include "qr/object/bmp_header.h"
+#include "tests/fuzz/fuzz_check.h"
 
 namespace {
 
-[[noreturn]] void Fail(const char* what) {
-  std::fprintf(stderr, "bmp_header_fuzzer: %s\n", what);
-  std::abort();
-}
+using varnelo::fuzzing::Fail;
 
 std::uint32_t Le32(std::span<const std::uint8_t> b, std::size_t at) {
   return static_cast<std::uint32_t>(b[at]) | static_cast<std::uint32_t>(b[at + 1]) << 8 |

@@ -15,8 +15,11 @@
 #include "qr/encode/mask_penalty.h"
 #include "qr/encode/qr_encoder.h"
 #include "tests/support/zxing_decode.h"
+#include "tests/fuzz/fuzz_check.h"
 
 namespace {
+
+using varnelo::fuzzing::Fail;
 
 varnelo::qr::QrEncoder& Encoder() {
   static varnelo::qr::QrEncoder encoder;
@@ -31,11 +34,6 @@ varnelo::qr::QrEncoder& FixedMaskEncoder() {
 
 int PenaltyOf(const varnelo::qr::ModuleMatrix& matrix) {
   return varnelo::qr::ScoreMaskPenalty(matrix.cells, matrix.size, matrix.stride).Total();
-}
-
-[[noreturn]] void Fail(const char* what) {
-  std::fprintf(stderr, "encode_fuzzer: %s\n", what);
-  std::abort();
 }
 
 }  // namespace

@@ -28,23 +28,17 @@
 
 #include "qr/encode/qr_encoder.h"
 #include "qr/object/exports.h"
+#include "tests/fuzz/fuzz_check.h"
 
 namespace {
+
+using varnelo::fuzzing::Expect;
+using varnelo::fuzzing::Fail;
+using varnelo::fuzzing::g_part;
 
 namespace qr = varnelo::qr;
 using std::string;
 using std::string_view;
-
-const char* g_format = "";
-
-[[noreturn]] void Fail(const char* what) {
-  std::fprintf(stderr, "exports_fuzzer: %s: %s\n", g_format, what);
-  std::abort();
-}
-
-void Expect(bool ok, const char* what) {
-  if (!ok) Fail(what);
-}
 
 // The symbol as the exports must draw it: W x H modules, margins included.
 struct Symbol {
@@ -159,7 +153,7 @@ std::vector<string> Attributes(const Element& e, std::initializer_list<const cha
 
 void CheckSvg(const Symbol& s, string_view svg, std::optional<int> width,
               std::optional<int> height) {
-  g_format = "SVG";
+  g_part = "SVG";
   const std::optional<Document> document = ParseXml(svg);
   Expect(document.has_value(), "not well-formed XML");
   Expect(!document->text, "text between the elements");
@@ -196,7 +190,7 @@ void CheckSvg(const Symbol& s, string_view svg, std::optional<int> width,
 // The container of widthPx x heightPx and, when the symbol has an area, one
 // div a module.
 void CheckHtml(const Symbol& s, bool drawable, string_view html, int widthPx, int heightPx) {
-  g_format = "HTML";
+  g_part = "HTML";
   const std::optional<Document> document = ParseXml(html);
   Expect(document.has_value(), "not well-formed");
   Expect(!document->text, "text between the elements");
@@ -254,7 +248,7 @@ void CheckHexRows(const Symbol& s, const std::vector<string_view>& lines, std::s
 }
 
 void CheckPostScript(const Symbol& s, string_view ps) {
-  g_format = "PostScript";
+  g_part = "PostScript";
   const std::vector<string_view> lines = Lines(ps, "\n");
   const string w = std::to_string(s.width), h = std::to_string(s.height);
   Expect(lines.size() == static_cast<std::size_t>(s.height) + 9, "not the lines of the document");
@@ -277,7 +271,7 @@ void CheckPostScript(const Symbol& s, string_view ps) {
 }
 
 void CheckEps(const Symbol& s, string_view eps) {
-  g_format = "EPS";
+  g_part = "EPS";
   const std::vector<string_view> lines = Lines(eps, "\n");
   const string w = std::to_string(s.width), h = std::to_string(s.height);
   const std::vector<string> head = {"%!PS-Adobe-2.0 EPSF-2.0",
@@ -300,7 +294,7 @@ void CheckEps(const Symbol& s, string_view eps) {
 }
 
 void CheckTextArt(const Symbol& s, string_view art, bool circles) {
-  g_format = "text art";
+  g_part = "text art";
   // The target locale's GBK cells: U+3000, U+2587 and U+25CF.
   const string_view light = "\xA1\xA1", dark = circles ? "\xA1\xF1" : "\xA8\x7E";
   const std::vector<string_view> rows = Lines(art, "\r\n");
@@ -370,7 +364,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   s.darkHex = HexOf(dark);
   s.lightHex = HexOf(light);
   const bool fits = s.width > 0 && s.height > 0 && s.width <= INT_MAX && s.height <= INT_MAX;
-  g_format = "view";
+  g_part = "view";
   Expect(view.hasCode, "no code after an encode");
   Expect(view.Drawable() == fits, "drawable is not whether the size fits");
   if (fits) Expect(view.width == s.width && view.height == s.height, "not the image size");
@@ -382,7 +376,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const string html = qr::ExportHtml(view, htmlWidth, htmlHeight);
   const string art = qr::ToTextArt(view, circles);
   if (!fits) {
-    g_format = "no area";
+    g_part = "no area";
     Expect(document.empty() && art.empty(), "drew a symbol without an area");
     CheckHtml(s, false, html, htmlWidth, htmlHeight);
     return 0;
@@ -401,7 +395,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       break;
     default:
       // The metafiles are the Windows tree's; other codes give nothing.
-      g_format = "other format";
+      g_part = "other format";
       Expect(document.empty(), "a document for a format without one");
   }
   return 0;

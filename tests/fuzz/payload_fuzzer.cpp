@@ -29,23 +29,17 @@
 #include <vector>
 
 #include "qr/object/payload.h"
+#include "tests/fuzz/fuzz_check.h"
 
 namespace {
+
+using varnelo::fuzzing::Expect;
+using varnelo::fuzzing::Fail;
+using varnelo::fuzzing::g_part;
 
 namespace qr = varnelo::qr;
 using std::string;
 using std::string_view;
-
-const char* g_format = "";
-
-[[noreturn]] void Fail(const char* what) {
-  std::fprintf(stderr, "payload_fuzzer: %s: %s\n", g_format, what);
-  std::abort();
-}
-
-void Expect(bool ok, const char* what) {
-  if (!ok) Fail(what);
-}
 
 bool StartsWith(string_view text, string_view prefix) {
   return text.substr(0, prefix.size()) == prefix;
@@ -346,26 +340,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const auto text = [&] { return in.ConsumeRandomLengthString(64); };
   switch (in.ConsumeIntegralInRange(0, 13)) {
     case 0: {
-      g_format = "mailto";
+      g_part = "mailto";
       const string address = text();
       ReadUriPart(qr::MakeMailto(address), "mailto:", address);
       break;
     }
     case 1: {
-      g_format = "tel";
+      g_part = "tel";
       const string number = text();
       // tel (RFC 3966) lets "[" and "]" stand in its parameters.
       ReadUriPart(qr::MakeTel(number), "tel:", number, "[]");
       break;
     }
     case 2: {
-      g_format = "youtube";
+      g_part = "youtube";
       const string id = text();
       ReadUriPart(qr::MakeYoutube(id), "youtube://", id);
       break;
     }
     case 3: {
-      g_format = "market";
+      g_part = "market";
       const string value = text();
       if (in.ConsumeBool())
         ReadQueryValue(qr::MakeMarketDetails(value), "market://details?", "id", value);
@@ -374,7 +368,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       break;
     }
     case 4: {
-      g_format = "SMTP";
+      g_part = "SMTP";
       const string to = text();
       const std::optional<string> subject = MaybeText(in), body = MaybeText(in);
       const std::vector<string> parts =
@@ -387,7 +381,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     case 5: {
       const bool mms = in.ConsumeBool();
-      g_format = mms ? "mmsto" : "smsto";
+      g_part = mms ? "mmsto" : "smsto";
       const string number = text();
       const std::optional<string> message = MaybeText(in);
       const string built =
@@ -398,14 +392,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       break;
     }
     case 6: {
-      g_format = "MEBKM";
+      g_part = "MEBKM";
       const string title = text(), url = text();
       ExpectFields(BackslashFields(qr::MakeBookmark(title, url), "MEBKM:"),
                    {{"TITLE", title}, {"URL", url}});
       break;
     }
     case 7: {
-      g_format = "WIFI";
+      g_part = "WIFI";
       const string ssid = text(), password = text();
       std::optional<bool> isWep, hidden;
       if (in.ConsumeBool()) isWep = in.ConsumeBool();
@@ -422,7 +416,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       break;
     }
     case 8: {
-      g_format = "MECARD";
+      g_part = "MECARD";
       const string first = text(), second = text();
       const std::optional<string> email = MaybeText(in), tel = MaybeText(in),
                                   videoTel = MaybeText(in), urlA = MaybeText(in),
@@ -453,7 +447,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       break;
     }
     case 9: {
-      g_format = "VEVENT";
+      g_part = "VEVENT";
       const string summary = text();
       const std::optional<string> location = MaybeText(in), description = MaybeText(in);
       const qr::DateTime start = PickDate(in), end = PickDate(in);
@@ -468,7 +462,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       break;
     }
     case 10: {
-      g_format = "vCard";
+      g_part = "vCard";
       const string family = text(), given = text();
       std::optional<string> values[13];
       for (auto& value : values) value = MaybeText(in);
@@ -531,7 +525,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       break;
     }
     case 11: {
-      g_format = "FormatDateTime";
+      g_part = "FormatDateTime";
       const qr::DateTime value = PickDate(in);
       const string picture = in.ConsumeRandomLengthString(32);
       const string formatted = qr::FormatDateTime(value, picture);
@@ -545,7 +539,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     default: {
       // Values written as given: run under the sanitizers, each appears in
       // its text unchanged.
-      g_format = "as given";
+      g_part = "as given";
       const string a = text(), b = text(), c = text();
       const string texts[] = {qr::MakeGeo(a, b, c),       qr::MakeGoogleMapsLink(a, b, c),
                               qr::MakeBingMapsLink(a, b), qr::MakeUrlTo(a),

@@ -32,23 +32,17 @@
 #include "qr/cli/make_code.h"
 #include "qr/cli/options.h"
 #include "qr/cli/payload_fields.h"
+#include "tests/fuzz/fuzz_check.h"
 
 namespace {
+
+using varnelo::fuzzing::Expect;
+using varnelo::fuzzing::Fail;
+using varnelo::fuzzing::g_part;
 
 namespace cli = varnelo::qr::cli;
 using std::string;
 using std::string_view;
-
-const char* g_mode = "";
-
-[[noreturn]] void Fail(const char* what) {
-  std::fprintf(stderr, "qrgen_fuzzer: %s: %s\n", g_mode, what);
-  std::abort();
-}
-
-void Expect(bool ok, const char* what) {
-  if (!ok) Fail(what);
-}
 
 // ---------------------------------------------------------------------------
 // 0: arguments
@@ -110,7 +104,7 @@ bool Same(const cli::Options& a, const cli::Options& b) {
 }
 
 void CheckArguments(string_view data) {
-  g_mode = "arguments";
+  g_part = "arguments";
   std::vector<string> arguments;
   std::size_t start = 0;
   while (start <= data.size() && arguments.size() < 24) {
@@ -159,7 +153,7 @@ string Quoted(string_view text) {
 }
 
 void CheckBatch(string_view data) {
-  g_mode = "batch";
+  g_part = "batch";
   const cli::BatchFile file = cli::ParseBatchFile(data);
   const long long lines = 1 + static_cast<long long>(std::count(data.begin(), data.end(), '\n'));
   std::vector<int> order;
@@ -236,7 +230,7 @@ string PickDate(FuzzedDataProvider& in, bool withTime) {
 }
 
 void CheckPayload(const std::uint8_t* data, std::size_t size) {
-  g_mode = "payload";
+  g_part = "payload";
   FuzzedDataProvider in(data, size);
   const auto& known = KnownTypes();
   const std::size_t pick = in.ConsumeIntegralInRange<std::size_t>(0, known.size());
@@ -286,7 +280,7 @@ std::optional<std::pair<std::uint32_t, std::uint32_t>> PngSize(const std::uint8_
 }
 
 void CheckLogo(const std::uint8_t* data, std::size_t size) {
-  g_mode = "logo";
+  g_part = "logo";
   if (size < 3) return;
   cli::Options options;
   options.level = 1 + data[0] % 4;

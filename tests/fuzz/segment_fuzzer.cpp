@@ -11,13 +11,11 @@
 #include <vector>
 
 #include "qr/encode/qr_encoder.h"
+#include "tests/fuzz/fuzz_check.h"
 
 namespace {
 
-[[noreturn]] void Fail(const char* what) {
-  std::fprintf(stderr, "segment_fuzzer: %s\n", what);
-  std::abort();
-}
+using varnelo::fuzzing::Fail;
 
 }  // namespace
 

@@ -22,15 +22,13 @@
 #include <vector>
 
 #include "qr/object/composition_geometry.h"
+#include "tests/fuzz/fuzz_check.h"
 
 namespace {
 
-using Wide = __int128;
+using varnelo::fuzzing::Fail;
 
-[[noreturn]] void Fail(const char* what) {
-  std::fprintf(stderr, "speckle_fuzzer: %s\n", what);
-  std::abort();
-}
+using Wide = __int128;
 
 int Saturate(Wide value) { return static_cast<int>(std::clamp<Wide>(value, INT_MIN, INT_MAX)); }
 
