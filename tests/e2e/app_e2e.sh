@@ -33,7 +33,8 @@ cleanup() {
   # (the same one when the loader execs in place).
   for p in $window_pid $pid; do kill "$p" 2>/dev/null; done
   [[ -n $pid ]] && wait "$pid" 2>/dev/null
-  [[ -n ${scaled_prefix:-} ]] && wineserver -k 2>/dev/null
+  # Only the copy's wineserver: the shared one serves the rest of the run.
+  [[ $WINEPREFIX == "$work/prefix" ]] && wineserver -k 2>/dev/null
   display_stop
   rm -rf "$work"
 }
@@ -45,8 +46,7 @@ wine_prepare || fail "the Wine prefix could not be prepared"
 # A copy of the prefix, at 96 DPI too: its own wineserver, so Wine's desktop
 # process, which hands the clipboard to X, runs on this test's display rather
 # than on that of a wineserver the test run shares.
-scaled_prefix=$work/prefix
-wine_prefix_at_dpi "$dpi" "$scaled_prefix" || fail "no prefix at $dpi DPI"
+wine_prefix_at_dpi "$dpi" "$work/prefix" || fail "no prefix at $dpi DPI"
 if [[ -n $app_test ]]; then
   VARNELO_EXPECT_DPI=$dpi wine_run "$app_test" --gtest_brief=1 --gtest_filter='AppDpi.*' ||
     fail "the layout checks at $dpi DPI failed"
